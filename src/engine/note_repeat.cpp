@@ -1,0 +1,3 @@
+#include "engine/note_repeat.h"
+
+void noteRepeatTick(PluginInstance&) {}

@@ -1,0 +1,3 @@
+#include "kits/pad_synthesis.h"
+
+void selectKit(PluginInstance&, int) {}

@@ -1,0 +1,4 @@
+#include "sequencer/pattern.h"
+
+void resetPattern(Pattern&) {}
+void fillFactoryGrooves(PluginInstance&) {}
