@@ -1,0 +1,11 @@
+// What the host interface asks of the editor window.
+#pragma once
+
+struct PluginInstance;
+
+// Opens the editor into the host's parent window; true when the window exists afterwards.
+bool openEditorWindow(PluginInstance& instance, void* parentWindow);
+void closeEditorWindow(PluginInstance& instance);
+void invalidateEditorWindow(PluginInstance& instance);
+// A key from the host for the value-entry field; true when the field used it.
+bool editorKeyDown(PluginInstance& instance, int character, int virtualKey);

@@ -1,0 +1,9 @@
+// Builds without a window system have no editor: opening fails, the rest does nothing.
+#include "host/editor_bridge.h"
+
+#include "host/plugin_instance.h"
+
+bool openEditorWindow(PluginInstance& instance, void*) { return instance.editor.editorWindow != nullptr; }
+void closeEditorWindow(PluginInstance& instance) { instance.editor.editorWindow = nullptr; }
+void invalidateEditorWindow(PluginInstance&) {}
+bool editorKeyDown(PluginInstance&, int, int) { return false; }

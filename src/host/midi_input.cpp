@@ -1,0 +1,35 @@
+#include "host/midi_input.h"
+
+#include "engine/voice.h"
+#include "host/plugin_instance.h"
+
+namespace {
+
+constexpr int kFirstPadNote = 36;
+
+void playNoteOn(PluginInstance& instance, int note, int velocity) {
+  int pad = note - kFirstPadNote;
+  float padVelocity = instance.editor.midiVelocity ? static_cast<float>(velocity) / 127.0f : 1.0f;
+  instance.editor.padHitVelocity[pad] = padVelocity;
+  triggerPad(instance, pad, padVelocity, instance.mix.hostRate, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+             0.0);
+}
+
+}  // namespace
+
+void playMidiEvents(PluginInstance& instance, const VstEvents* events) {
+  instance.inRenderCount.fetch_add(1);
+  // Some hosts pass a negative count for an empty list.
+  for (VstInt32 i = 0; i < events->numEvents; ++i) {
+    const VstEvent* event = events->events[i];
+    if (!event || event->type != kVstMidiType) continue;
+    const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+    int status = static_cast<unsigned char>(midi->midiData[0]);
+    int note = static_cast<unsigned char>(midi->midiData[1]);
+    int velocity = static_cast<unsigned char>(midi->midiData[2]);
+    if ((status & 0xF0) != 0x90 || velocity == 0 || velocity > 127) continue;
+    if (note < kFirstPadNote || note - kFirstPadNote >= kPadCount) continue;
+    playNoteOn(instance, note, velocity);
+  }
+  instance.inRenderCount.fetch_sub(1);
+}

@@ -1,0 +1,12 @@
+// Without structured exceptions the entry points run unguarded.
+#include "host/effect_record.h"
+#include "resilience/host_shield.h"
+
+VstIntPtr shieldedDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                             float opt) {
+  return dispatchOpcode(effect, opcode, index, value, ptr, opt);
+}
+
+void shieldedProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames) {
+  processAudio(effect, inputs, outputs, sampleFrames);
+}
