@@ -1,0 +1,38 @@
+#include "host/decimal_text.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// Long enough for any value a parameter text shows; larger ones come out empty.
+constexpr std::size_t kScratchLength = 64;
+
+std::size_t emit(const char* first, const char* last, char* text, std::size_t size) {
+  if (!text || size == 0) return 0;
+  std::size_t length = static_cast<std::size_t>(last - first);
+  if (length > size - 1) length = size - 1;
+  if (length > 0) std::memcpy(text, first, length);
+  text[length] = 0;
+  return length;
+}
+
+}  // namespace
+
+std::size_t formatFixed(double value, int decimals, char* text, std::size_t size) {
+  char scratch[kScratchLength];
+  // to_chars with a precision is specified to match printf in the C locale.
+  auto result = std::to_chars(scratch, scratch + kScratchLength, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return emit(scratch, scratch, text, size);
+  return emit(scratch, result.ptr, text, size);
+}
+
+std::size_t formatSignedFixed(double value, int decimals, char* text, std::size_t size) {
+  char scratch[kScratchLength + 1];
+  scratch[0] = '+';
+  auto result = std::to_chars(scratch + 1, scratch + 1 + kScratchLength, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return emit(scratch, scratch, text, size);
+  // printf's "+" flag only adds a sign where to_chars wrote none (also "-0").
+  const char* first = scratch[1] == '-' ? scratch + 1 : scratch;
+  return emit(first, result.ptr, text, size);
+}

@@ -1,0 +1,3 @@
+#include "resilience/crash_vault.h"
+
+void saveSession(PluginInstance&) {}
