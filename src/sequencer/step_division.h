@@ -1,0 +1,15 @@
+// The step division shared by the sequencer clock and note repeat ("ROLL", "TRIP", "DOT").
+#pragma once
+
+constexpr int kDivisionCount = 8;  // "1/2" .. "1/256"
+
+struct StepDivision {
+  int repeatDivision = 3;  // 0..7; 3 = sixteenth notes
+  bool repeatTriplet = false;
+  bool repeatDotted = false;  // ignored while repeatTriplet is set
+};
+
+// Length in quarter notes, with the triplet or dotted factor.
+double divisionBeats(const StepDivision& division);
+// Unswung step length in samples.
+double stepLengthSamples(const StepDivision& division, double tempo, double sampleRate);
