@@ -1,0 +1,62 @@
+#include "kits/loop_synthesis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "kits/soft_clip.h"
+#include "kits/synth_primitives.h"
+#include "kits/white_noise.h"
+
+namespace {
+
+// Hit times in seconds, ascending; a hit sounds while start <= t < start + window.
+constexpr float kBreakKicks[] = {0.0f, 0.428f, 0.857f, 1.285f};
+constexpr float kBreakSnares[] = {0.428f, 1.285f};
+constexpr float kBreakHats[] = {0.107f, 0.214f, 0.321f, 0.535f, 0.642f, 0.75f,
+                                0.964f, 1.071f, 1.178f, 1.392f, 1.5f,  1.607f};
+constexpr float kPercHits[] = {0.0f, 0.214f, 0.428f, 0.642f, 0.857f, 1.071f, 1.285f, 1.5f};
+
+constexpr float kKickWindow = 0.2f;
+constexpr float kSnareWindow = 0.25f;
+constexpr float kHatWindow = 0.06f;
+constexpr float kPercWindow = 0.1f;
+
+bool hitActive(float t, float start, float window) { return start <= t && t < start + window; }
+
+// Noise bursts of one hit list; noise is drawn only for hits that sound.
+void addNoiseHits(float& sum, std::span<const float> starts, float window, float t, float decayRate, float level) {
+  for (float start : starts) {
+    if (!hitActive(t, start, window)) continue;
+    sum += whiteNoise() * std::exp(-decayRate * (t - start)) * level;
+  }
+}
+
+}  // namespace
+
+void renderBreakLoop(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  // One kick oscillator for the whole bar: it rests between kicks and carries on where it stopped.
+  SinePhase kick;
+  for (std::uint32_t i = 0; i < left.size(); ++i) {
+    const float t = frameTime(i, fs);
+    float s = 0.0f;
+    for (float start : kBreakKicks) {
+      if (!hitActive(t, start, kKickWindow)) continue;
+      const float d = t - start;
+      s += advanceSine(kick, 60.0f + 120.0f * std::exp(-30.0f * d), fs) * std::exp(-15.0f * d) * 0.85f;
+    }
+    addNoiseHits(s, kBreakSnares, kSnareWindow, t, 20.0f, 0.75f);
+    addNoiseHits(s, kBreakHats, kHatWindow, t, 50.0f, 0.45f);
+    left[i] = softClip(s);
+  }
+  std::copy(left.begin(), left.end(), right.begin());
+}
+
+void renderPercLoop(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  for (std::uint32_t i = 0; i < left.size(); ++i) {
+    float s = 0.0f;
+    addNoiseHits(s, kPercHits, kPercWindow, frameTime(i, fs), 30.0f, 0.55f);
+    left[i] = softClip(s);
+  }
+  std::copy(left.begin(), left.end(), right.begin());
+}

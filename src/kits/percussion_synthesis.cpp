@@ -1,0 +1,153 @@
+#include "kits/percussion_synthesis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "kits/soft_clip.h"
+#include "kits/synth_primitives.h"
+#include "kits/white_noise.h"
+
+namespace {
+
+std::uint32_t frameCountOf(std::span<float> buffer) { return static_cast<std::uint32_t>(buffer.size()); }
+
+void copyToRight(std::span<const float> left, std::span<float> right) {
+  std::copy(left.begin(), left.end(), right.begin());
+}
+
+constexpr int kHatPartialCount = 6;
+constexpr float kHatPartialsHz[kHatPartialCount] = {451.5f, 667.8f, 886.2f, 1184.4f, 1535.1f, 2068.5f};
+
+// Noise over the mean of six inharmonic partials; each channel draws its own noise.
+void renderHat(float fs, float noiseMix, float metalMix, float drive, float decayRate, std::span<float> left,
+               std::span<float> right) {
+  SinePhase partials[kHatPartialCount];
+  for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
+    const float t = frameTime(i, fs);
+    float metal = 0.0f;
+    for (int p = 0; p < kHatPartialCount; ++p) metal += advanceSine(partials[p], kHatPartialsHz[p], fs);
+    metal /= static_cast<float>(kHatPartialCount);
+    const float envelope = drive * std::exp(-decayRate * t);
+    const float xL = 0.72f * (noiseMix * whiteNoise() + metalMix * metal);
+    const float xR = 0.72f * (noiseMix * whiteNoise() + metalMix * metal);
+    left[i] = softClip(envelope * xL);
+    right[i] = softClip(envelope * xR);
+  }
+}
+
+// A sine whose pitch falls exponentially from base + drop to base; no saturation.
+void renderSweptSine(float fs, float baseHz, float dropHz, float sweepRate, float decayRate, std::span<float> left,
+                     std::span<float> right) {
+  SinePhase tone;
+  for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
+    const float t = frameTime(i, fs);
+    left[i] = advanceSine(tone, baseHz + dropHz * std::exp(-sweepRate * t), fs) * std::exp(-decayRate * t);
+  }
+  copyToRight(left, right);
+}
+
+constexpr int kClapBurstCount = 4;
+constexpr float kClapBurstStarts[kClapBurstCount] = {0.0f, 0.011f, 0.023f, 0.036f};  // seconds
+
+}  // namespace
+
+void renderClap(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
+    const float t = frameTime(i, fs);
+    float sumL = 0.0f;
+    float sumR = 0.0f;
+    for (float start : kClapBurstStarts) {
+      if (t < start) continue;
+      const float envelope = std::exp(-32.0f * (t - start));
+      sumL += whiteNoise() * envelope;
+      sumR += whiteNoise() * envelope;
+    }
+    left[i] = softClip(1.3f * sumL);
+    right[i] = softClip(1.3f * sumR);
+  }
+}
+
+void renderRim(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  SinePhase low;
+  SinePhase high;
+  for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
+    const float t = frameTime(i, fs);
+    const float lowSine = advanceSine(low, 520.0f, fs);
+    const float highSine = advanceSine(high, 1740.0f, fs);
+    left[i] = softClip(1.7f * std::exp(-50.0f * t) * (lowSine + 0.6f * highSine));
+  }
+  copyToRight(left, right);
+}
+
+void renderClosedHat(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  renderHat(fs, 0.45f, 0.55f, 1.5f, 52.0f, left, right);
+}
+
+void renderOpenHat(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  renderHat(fs, 0.5f, 0.5f, 1.4f, 7.5f, left, right);
+}
+
+void renderCrash(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
+    const float envelope = 0.85f * std::exp(-3.2f * frameTime(i, fs));
+    left[i] = softClip(envelope * whiteNoise());
+    right[i] = softClip(envelope * whiteNoise());
+  }
+}
+
+void renderRide(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  SinePhase bell;
+  SinePhase overtone;
+  for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
+    const float t = frameTime(i, fs);
+    const float bellSine = advanceSine(bell, 2640.0f, fs);
+    const float overtoneSine = advanceSine(overtone, 4250.0f, fs);
+    const float tone = (0.7f * bellSine + 0.3f * overtoneSine) * std::exp(-4.5f * t);
+    left[i] = softClip(1.2f * (0.3f * whiteNoise() * std::exp(-6.0f * t) + tone));
+  }
+  copyToRight(left, right);
+}
+
+void renderHighTom(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  renderSweptSine(fs, 140.0f, 110.0f, 32.0f, 11.0f, left, right);
+}
+
+void renderLowTom(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  renderSweptSine(fs, 75.0f, 85.0f, 26.0f, 9.0f, left, right);
+}
+
+void renderCowbell(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right) {
+  SinePhase low;
+  SinePhase high;
+  const float lowHz = kit.pitch * 587.0f;
+  const float highHz = kit.pitch * 845.0f;
+  const float drive = kit.drive / 1.6f;
+  for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
+    const float squares = advanceSquare(low, lowHz, fs) + advanceSquare(high, highHz, fs);
+    left[i] = softClip(0.5f * squares * std::exp(-15.0f * frameTime(i, fs)) * 1.5f * drive);
+  }
+  copyToRight(left, right);
+}
+
+void renderClave(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  SinePhase wood;
+  for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
+    left[i] = advanceSine(wood, 2400.0f, fs) * std::exp(-75.0f * frameTime(i, fs));
+  }
+  copyToRight(left, right);
+}
+
+void renderBass(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  SinePhase sub;
+  for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
+    const float t = frameTime(i, fs);
+    // Slides from 68 Hz through 48 Hz at one second.
+    left[i] = softClip(2.1f * advanceSine(sub, 48.0f + 20.0f * (1.0f - t), fs) * std::exp(-2.2f * t));
+  }
+  copyToRight(left, right);
+}
+
+void renderLaser(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  renderSweptSine(fs, 70.0f, 3200.0f, 28.0f, 14.0f, left, right);
+}

@@ -1,0 +1,35 @@
+// Per-frame building blocks of the pad recipes: oscillator phase and the onset fade.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+inline constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// A 64-bit phase accumulator, advanced before it is read so the first frame
+// already carries one increment. Double precision keeps long tones in tune.
+struct SinePhase {
+  double phase = 0.0;  // radians, unbounded
+};
+
+inline void advancePhase(SinePhase& oscillator, float hz, float fs) {
+  oscillator.phase += kTwoPi * static_cast<double>(hz) / static_cast<double>(fs);
+}
+
+inline float advanceSine(SinePhase& oscillator, float hz, float fs) {
+  advancePhase(oscillator, hz, fs);
+  return static_cast<float>(std::sin(oscillator.phase));
+}
+
+// Square wave of the cowbell: the phase wraps at 2π; +1 in the first half-period.
+inline float advanceSquare(SinePhase& oscillator, float hz, float fs) {
+  advancePhase(oscillator, hz, fs);
+  oscillator.phase = std::fmod(oscillator.phase, kTwoPi);
+  return oscillator.phase < kTwoPi / 2.0 ? 1.0f : -1.0f;
+}
+
+// Four-frame fade-in that keeps noise onsets from clicking.
+inline float env4(std::uint32_t frame) { return frame < 4 ? static_cast<float>(frame) * 0.25f : 1.0f; }
+
+// Time in seconds of a frame, in 32-bit float.
+inline float frameTime(std::uint32_t frame, float fs) { return static_cast<float>(frame) / fs; }
