@@ -1,0 +1,58 @@
+// Cost of the sequencer clock per sample while the transport runs.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "host/plugin_instance.h"
+
+namespace {
+
+constexpr int kBlock = 512;
+
+std::unique_ptr<PluginInstance> runningClock(double tempo, int division, bool dotted) {
+  auto instance = std::make_unique<PluginInstance>();
+  fillFactoryGrooves(*instance);
+  instance->params[kParamSwing] = 0.54f;
+  instance->sequencer.division = StepDivision{division, false, dotted};
+  clockBlockStart(*instance, true, 0.0, tempo);
+  return instance;
+}
+
+void runClock(benchmark::State& bench, PluginInstance& instance, double tempo) {
+  for (auto _ : bench) {
+    clockBlockStart(instance, true, 0.0, tempo);
+    for (int n = 0; n < kBlock; ++n) clockSample(instance);
+    benchmark::DoNotOptimize(instance.sequencer.stepCounter);
+  }
+  bench.counters["per_sample"] =
+      benchmark::Counter(static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+// Dotted halves at 21 BPM: a step lasts about 378000 samples, so nearly every sample is a counter compare.
+void BM_ClockBetweenSteps(benchmark::State& bench) {
+  auto instance = runningClock(21.0, 0, true);
+  runClock(bench, *instance, 21.0);
+}
+BENCHMARK(BM_ClockBetweenSteps);
+
+// Groove 0 in sixteenths at 120 BPM: step advances, lane scans, ratchets and pad strikes included.
+void BM_ClockPlayingGroove(benchmark::State& bench) {
+  auto instance = runningClock(120.0, 3, false);
+  runClock(bench, *instance, 120.0);
+}
+BENCHMARK(BM_ClockPlayingGroove);
+
+// Thirty-second-note steps at 999 BPM with ratchets in every lane: the busiest the clock gets.
+void BM_ClockRatchetsEverywhere(benchmark::State& bench) {
+  auto instance = runningClock(998.0, 4, false);
+  for (Lane& lane : instance->patterns[0].lanes)
+    for (StepCell& cell : lane.bars[0].steps) {
+      cell.velocity = 0.8f;
+      cell.ratchet = 4;
+    }
+  runClock(bench, *instance, 998.0);
+}
+BENCHMARK(BM_ClockRatchetsEverywhere);
+
+}  // namespace
