@@ -53,6 +53,7 @@ void applyPadValue(PadChannel& pad, int kind, float v) {
 }
 
 // Only these globals drive the engine; the rest are stored for the host and the chunk.
+// Swing needs no field of its own: the clock reads the stored value at each block start.
 void applyGlobalValue(PluginInstance& instance, int index, float v) {
   switch (index) {
     case kParamMstrVol: publish(instance.mix.masterVolTarget, v); break;
