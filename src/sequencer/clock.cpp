@@ -1,12 +1,11 @@
 #include "sequencer/clock.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "engine/voice.h"
 #include "host/plugin_instance.h"
 #include "kits/white_noise.h"
+#include "sequencer/mute_solo.h"
 
 static_assert(kLaneCount == kPadCount, "lane k belongs to pad k");
 
@@ -20,21 +19,6 @@ constexpr int kMaxRatchet = 8;
 double tempoOrFallback(double tempo) { return tempo > 20.0 && tempo < 999.0 ? tempo : kFallbackTempo; }
 
 float unitOrZero(float value) { return value >= 0.0f ? std::min(value, 1.0f) : 0.0f; }
-
-// Whole samples; a non-finite or huge length saturates instead of overflowing the cast.
-std::uint32_t wholeSamples(double length) {
-  if (!(length > 0.0)) return 0;
-  constexpr double kLongest = static_cast<double>(std::numeric_limits<std::uint32_t>::max());
-  return length >= kLongest ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(length);
-}
-
-bool anyPadSoloed(const PluginInstance& instance) {
-  for (const PadChannel& pad : instance.pads)
-    if (pad.solo) return true;
-  return false;
-}
-
-bool padAudible(const PadChannel& pad, bool anySolo) { return !pad.mute && (!anySolo || pad.solo); }
 
 Pattern& playingPattern(PluginInstance& instance) {
   // The editor writes currentPattern; never index outside the 64 patterns.
@@ -94,7 +78,7 @@ void strike(PluginInstance& instance, int pad, const StepCell& cell, float veloc
 
 void fireStep(PluginInstance& instance) {
   const SequencerState& state = instance.sequencer;
-  const bool anySolo = anyPadSoloed(instance);
+  const bool anySolo = anyPadSoloed(instance.pads);
   for (int pad = 0; pad < kPadCount; ++pad) {
     if (!padAudible(instance.pads[pad], anySolo)) continue;
     const StepCell cell = playingCell(instance, pad);
@@ -107,7 +91,7 @@ void fireStep(PluginInstance& instance) {
 
 void fireRatchets(PluginInstance& instance) {
   SequencerState& state = instance.sequencer;
-  const bool anySolo = anyPadSoloed(instance);
+  const bool anySolo = anyPadSoloed(instance.pads);
   for (int pad = 0; pad < kPadCount; ++pad) {
     if (!padAudible(instance.pads[pad], anySolo)) continue;
     const StepCell cell = playingCell(instance, pad);

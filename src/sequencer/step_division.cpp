@@ -1,6 +1,7 @@
 #include "sequencer/step_division.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -17,4 +18,10 @@ double divisionBeats(const StepDivision& division) {
 
 double stepLengthSamples(const StepDivision& division, double tempo, double sampleRate) {
   return divisionBeats(division) * 60.0 / tempo * sampleRate;
+}
+
+std::uint32_t wholeSamples(double length) {
+  if (!(length > 0.0)) return 0;
+  constexpr double kLongest = static_cast<double>(std::numeric_limits<std::uint32_t>::max());
+  return length >= kLongest ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(length);
 }

@@ -1,6 +1,8 @@
 // The step division shared by the sequencer clock and note repeat ("ROLL", "TRIP", "DOT").
 #pragma once
 
+#include <cstdint>
+
 constexpr int kDivisionCount = 8;  // "1/2" .. "1/256"
 
 struct StepDivision {
@@ -13,3 +15,5 @@ struct StepDivision {
 double divisionBeats(const StepDivision& division);
 // Unswung step length in samples.
 double stepLengthSamples(const StepDivision& division, double tempo, double sampleRate);
+// Whole samples of a length; a negative, non-finite or huge length saturates instead of overflowing.
+std::uint32_t wholeSamples(double length);
