@@ -1,8 +1,54 @@
-// The "MAGIC" drive on the master sum.
+// The "MAGIC" drive on the master sum: a three-band stereo saturator with an adaptive presence
+// filter, stereo widening and automatic level matching.
 #pragma once
 
+constexpr float kDriveBypassAmount = 0.001f;  // at or below: bit-exact pass-through
+constexpr int kDriveRetuneInterval = 16;      // samples between presence and makeup updates
+constexpr float kDriveTiltStartHz = 980.0f;
+constexpr double kDriveRmsFloor = 0.0000001;
+
+// Trapezoidal state-variable filter memory.
+struct DriveSvf {
+  float ic1 = 0.0f;
+  float ic2 = 0.0f;
+};
+
+struct DriveChannel {
+  float split140[2] = {};   // two cascaded one-pole low-passes at 140 Hz
+  float split3000[2] = {};  // and two at 3000 Hz
+  DriveSvf band290;
+  DriveSvf bandTilt;
+  float satLow = 0.0f;  // tanhSat memories, one per saturator
+  float satMid = 0.0f;
+  float satHigh = 0.0f;
+  float satOut = 0.0f;
+  float dc = 0.0f;  // DC-blocker memory
+};
+
 struct DriveState {
+  DriveChannel left;
+  DriveChannel right;
+  float envLow = 0.0f;  // band envelopes, linear level
+  float envMid = 0.0f;
+  float envHigh = 0.0f;
+  float tiltHz = kDriveTiltStartHz;  // presence frequency, 650..1750 Hz
+  // Mean squares over ~120 ms; double so no float input can overflow them.
+  double rmsIn = kDriveRmsFloor;
+  double rmsOut = kDriveRmsFloor;
+  float makeup = 1.0f;  // smoothed level-match gain
+  float makeupTarget = 1.0f;
+  float cachedRate = -1.0f;  // rate the coefficients were made for; -1 forces the first computation
+  float c140 = 0.0f;         // one-pole split coefficients
+  float c3000 = 0.0f;
+  float g290 = 0.0f;  // 290 Hz band-pass: prewarped gain and denominator
+  float d290 = 1.0f;
+  float gTilt = 0.0f;  // presence band-pass at tiltHz
+  float dTilt = 1.0f;
+  float rmsCoef = 0.0f;
+  float dcR = 0.0f;  // DC-blocker pole
+  int sampleCounter = 0;  // 0..15, the retune tick at 0
 };
 
 void resetDrive(DriveState& state);
+// amount 0..1 (the normalised "MAGIC" value); hostRate as the host passed it.
 void driveProcess(DriveState& state, float& left, float& right, float amount, float hostRate);

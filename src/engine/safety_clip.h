@@ -1,8 +1,42 @@
-// The final clipper on the master pair.
+// The final clipper on the master pair: an anti-aliased soft clip that never exceeds the ceiling.
 #pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ln_cosh.h"
+
+constexpr double kSafetyCeiling = 0.985;
+constexpr double kSafetyMinStep = 0.00001;
+// The float nearest 0.985 lies above it; the output stops at the float just below.
+constexpr float kSafetyOutputLimit = 0.98499995f;
+
+// Antiderivative of the clip's deviation from the identity, ceiling * tanh(u / ceiling) - u.
+// Evaluated in double: the u^2 term cancels the ln cosh term for loud inputs.
+inline double safetyClipDeviationIntegral(double u) {
+  return kSafetyCeiling * kSafetyCeiling * lnCoshExact(u / kSafetyCeiling) - u * u * 0.5;
+}
 
 // state: the previous input of this channel's clipper.
 inline float safetyClip(float x, float& state) {
+  if (!std::isfinite(x)) {
+    state = 0.0f;
+    return 0.0f;
+  }
+  const double p = std::isfinite(state) ? state : 0.0;
+  const double xd = x;
+  double deviation;
+  if (std::fabs(xd - p) < kSafetyMinStep) {
+    const double mid = (xd + p) * 0.5;
+    deviation = kSafetyCeiling * std::tanh(mid / kSafetyCeiling) - mid;
+  } else {
+    deviation = (safetyClipDeviationIntegral(xd) - safetyClipDeviationIntegral(p)) / (xd - p);
+  }
   state = x;
-  return x;
+  const double y = xd + deviation;
+  if (!std::isfinite(y)) {
+    state = 0.0f;
+    return 0.0f;
+  }
+  return std::clamp(static_cast<float>(y), -kSafetyOutputLimit, kSafetyOutputLimit);
 }
