@@ -148,7 +148,8 @@ void parameterLabel(int index, char* text, std::size_t size) {
 void parameterDisplayOf(int index, float value, char* text, std::size_t size) {
   if (!knownIndex(index)) return handOut("", text, size);
   Display out;
-  const double d = value;
+  // Stored values are already in 0..1; anything else an editor passes is shown as its limit.
+  const double d = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
   if (isPadParameter(index))
     padDisplay(out, padParameterKind(index), d);
   else

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -155,6 +156,16 @@ TEST_F(ParameterTexts, EveryDisplayFitsSevenCharactersAcrossTheRange) {
       EXPECT_LE(std::string(text).size(), 7u) << index << " shows " << text;
     }
   }
+}
+
+TEST(ParameterDisplayOf, ValuesOutsideTheRangeShowTheirLimit) {
+  char text[8];
+  parameterDisplayOf(padParameterIndex(kPadFltM, 0), 7.0f, text, sizeof text);
+  EXPECT_STREQ(text, "OFF");
+  parameterDisplayOf(kParamRepDiv, -3.0f, text, sizeof text);
+  EXPECT_STREQ(text, "1/2");
+  parameterDisplayOf(padParameterIndex(kPadBus, 0), std::numeric_limits<float>::quiet_NaN(), text, sizeof text);
+  EXPECT_STREQ(text, "1/2");
 }
 
 TEST_F(ParameterTexts, IndexesPastTheLastAreRefusedWithoutWriting) {
