@@ -1,20 +1,130 @@
 // Parametric EQ: up to 24 biquad bands per pad and for the master.
+//
+// The editor side owns the designed bands (`bands`, `bandCount`) and changes them
+// under `editLock`. After every change it publishes a complete band list (the five
+// coefficients and a memory id per band) through a three-slot hand-over: it fills
+// the slot it owns and swaps it with `parked` in one atomic exchange. The audio side
+// swaps the parked list for its own at the start of processEqChain, so it always
+// filters with one whole list, never a mix of two, and never waits. Each band's
+// filter memory lives on the audio side under its memory id: a moved band keeps
+// its memory, a new or cleared band gets a fresh id and starts silent.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+struct PluginInstance;
+
 constexpr int kEqSlots = 24;
+constexpr int kDefaultEqBandCount = 4;
+
+enum EqType : int { EqBell = 0, EqLowShelf = 1, EqHighShelf = 2, EqLowPass = 3, EqHighPass = 4, EqNotch = 5 };
+
+constexpr float kEqMinFreq = 20.0f;
+constexpr float kEqMaxFreq = 20000.0f;
+constexpr float kEqMaxGainDb = 18.0f;  // the setters' range; coefficients allow +-48
+constexpr float kEqMinQ = 0.1f;
+constexpr float kEqMaxQ = 20.0f;
 
 struct EqBand {
+  float freq = 1000.0f;  // Hz
+  float gainDb = 0.0f;   // BELL and shelves
+  float q = 1.0f;        // BELL, LP, HP, NOTCH
+  int type = EqBell;     // EqType; other codes act as NOTCH
+  bool enabled = true;
+  double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;  // normalised by a0
+  double x1L = 0.0, x2L = 0.0, y1L = 0.0, y2L = 0.0;
+  double x1R = 0.0, x2R = 0.0, y1R = 0.0, y2R = 0.0;
 };
+
+// One band as the audio side runs it.
+struct EqStage {
+  double b0, b1, b2, a1, a2;
+  std::uint32_t memoryId;
+  bool enabled;
+};
+
+struct EqBandList {
+  EqStage stages[kEqSlots];
+  int count;
+};
+
+constexpr std::uint8_t kEqListFresh = 4;  // flag in `parked`: not yet taken by the audio side
 
 struct EqChain {
+  // Editor side, guarded by editLock.
   EqBand bands[kEqSlots];
   int bandCount = 0;
+  float rate = 44100.0f;  // the rate the coefficients are computed for
+  std::uint32_t memoryIds[kEqSlots] = {};
+  std::uint32_t nextMemoryId = 1;
+  mutable std::mutex editLock;
+  std::uint8_t editorList = 0;
+
+  // Hand-over.
+  EqBandList lists[3] = {};
+  std::atomic<std::uint8_t> parked{1};
+
+  // Audio side: the list in use and the running bands (coefficients and memory).
+  alignas(64) std::uint8_t audioList = 2;
+  int runningCount = 0;
+  std::uint32_t runningIds[kEqSlots] = {};
+  EqBand running[kEqSlots];
 };
 
-// The four bands every pad and the master start with.
+// --- DSP (any thread on its own band) ---
+void computeCoefficients(EqBand& band, float rate);
+// One stereo sample in place; a non-finite result restarts the band from silence.
+void processBand(EqBand& band, float& left, float& right);
+// Magnitude of one band in dB at hz, from its stored coefficients.
+double bandResponseDb(const EqBand& band, double hz, double rate);
+
+// --- Audio side ---
+// Takes the newest published band list, then runs the bands in use in order.
+void processEqChain(EqChain& chain, float& left, float& right);
+
+// --- Editor side (never the audio thread) ---
+// The four bands every pad and the master start with; all memory cleared.
 void installDefaultEqBands(EqChain& chain, float hostRate);
+void resetEq(EqChain& chain);
 // Coefficients for a new rate; the filter memory is kept.
 void recomputeEqChain(EqChain& chain, float hostRate);
 void clearEqHistory(EqChain& chain);
-// Bands 0 .. bandCount-1 in order, in place.
-void processEqChain(EqChain& chain, float& left, float& right);
+
+int getEqBandCount(const EqChain& chain);
+float getEqFreq(const EqChain& chain, int band);
+float getEqGain(const EqChain& chain, int band);
+float getEqQ(const EqChain& chain, int band);
+int getEqType(const EqChain& chain, int band);
+void setEqFreq(EqChain& chain, int band, float hz);
+void setEqGain(EqChain& chain, int band, float db);
+void setEqQ(EqChain& chain, int band, float q);
+void setEqType(EqChain& chain, int band, int code);
+// New BELL band in the next slot; -1 when all 24 are in use.
+int addEqBand(EqChain& chain, float hz, float db, float q);
+// Refused for an unused band or the last one; later bands move down with their memory.
+bool removeEqBand(EqChain& chain, int band);
+// For state restore: count limited to 1..24, slots in use enabled, the rest not.
+void setEqBandCount(EqChain& chain, int count);
+float eqResponseDb(const EqChain& chain, float hz);
+bool isEqActive(const EqChain& chain);
+
+// --- The same by pad index: 0..15 a pad, anything else the master ---
+EqChain& eqChainOf(PluginInstance& instance, int pad);
+const EqChain& eqChainOf(const PluginInstance& instance, int pad);
+int getEqBandCount(const PluginInstance& instance, int pad);
+float getEqFreq(const PluginInstance& instance, int pad, int band);
+float getEqGain(const PluginInstance& instance, int pad, int band);
+float getEqQ(const PluginInstance& instance, int pad, int band);
+int getEqType(const PluginInstance& instance, int pad, int band);
+void setEqFreq(PluginInstance& instance, int pad, int band, float hz);
+void setEqGain(PluginInstance& instance, int pad, int band, float db);
+void setEqQ(PluginInstance& instance, int pad, int band, float q);
+void setEqType(PluginInstance& instance, int pad, int band, int code);
+int addEqBand(PluginInstance& instance, int pad, float hz, float db, float q);
+bool removeEqBand(PluginInstance& instance, int pad, int band);
+void setEqBandCount(PluginInstance& instance, int pad, int count);
+void resetEq(PluginInstance& instance, int pad);
+float eqResponseDb(const PluginInstance& instance, int pad, float hz);
+bool isEqActive(const PluginInstance& instance, int pad);

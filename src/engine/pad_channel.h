@@ -4,12 +4,29 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/editor_strikes.h"
 #include "engine/eq.h"
+#include "engine/state_variable_filter.h"
 #include "kits/pad_sample.h"
 
 constexpr int kPadCount = 16;
+constexpr int kDeclickSamples = 32;
 
 enum EnvelopeStage : int { EnvOff = 0, EnvAttack = 1, EnvDecay = 3, EnvSustain = 4, EnvRelease = 5 };
+
+// The arguments of a voice start, kept while a late trigger counts down.
+struct VoiceStart {
+  float velocity = 0.0f;
+  float hostRate = 0.0f;
+  int slice = 0;
+  bool reverse = false;
+  float pitch = 0.0f;      // semitones added to the pad's own
+  float cutoff = 0.0f;     // exponent: cutoff x 2^(4 cutoff)
+  float resonance = 0.0f;  // added to the pad's own
+  float pan = 0.0f;        // added to the glided pan
+  float gate = 1.0f;       // multiplier of the pad's gate time
+  float send = 0.0f;       // delay send level
+};
 
 struct PadChannel {
   PadSample sample;
@@ -35,5 +52,44 @@ struct PadChannel {
   bool mute = false;
   bool solo = false;
 
+  // Voice, written by the audio thread; the editor reads `playing` and `lastHitVelocity`.
+  std::atomic<bool> playing{false};
+  bool reverse = false;
+  float velocity = 0.0f;
+  double playPos = 0.0;   // frames
+  double playRate = 1.0;  // frames per output sample
+  std::uint32_t regionStart = 0;
+  std::uint32_t regionEnd = 0;  // exclusive
+  std::uint32_t gateCounter = 0;
+  std::uint32_t gateLength = 0;  // samples until release
+  int envStage = EnvOff;
+  float envLevel = 0.0f;
+  std::uint32_t envCounter = 0;  // samples in the current stage
+  std::uint32_t attackSamples = 1;
+  std::uint32_t decaySamples = 1;
+  std::uint32_t releaseSamples = 1;
+  float sustainLevel = 0.0f;
+  float decayCoef = 0.0f;
+  float releaseCoef = 0.0f;
+  int filterModeLatched = 0;  // the mode of the hit, fixed for its life
+  StateVariableFilter filter;
+  float smoothedVol = 1.0f;
+  float smoothedPan = 0.0f;
+  float smoothCoef = 0.0f;  // 5 ms one-pole glide
+  float panOffset = 0.0f;   // carried by the trigger
+  float sendAmount = 0.0f;  // delay send of the hit
+  float lastOutL = 0.0f, lastOutR = 0.0f;  // before the EQ
+  float fadeL = 0.0f, fadeR = 0.0f;        // retrigger declick
+  int fadeCount = 0;                       // 0..32
+  float outputLevel = 0.0f;                // after the EQ, for the sidechain detector
+  std::atomic<float> lastHitVelocity{0.0f};  // the editor decays it for the hit flash
+  std::uint32_t startGeneration = 0;
+
+  std::atomic<bool> pendingTrigger{false};  // a late start is counting down
+  std::uint32_t pendingGeneration = 0;
+  int pendingDelay = 0;  // samples
+  VoiceStart pendingStart;
+
+  EditorStrikeQueue editorStrikes;
   EqChain eq;
 };

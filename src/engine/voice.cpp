@@ -1,8 +1,320 @@
 #include "engine/voice.h"
 
-void triggerPad(PluginInstance&, int, float, float, int, bool, float, float, float, float, float, float, float,
-                double) {}
-void triggerPadLocked(PluginInstance&, int, float, float, float, float, float, float, float, float, float,
-                      double) {}
-void renderVoice(PadChannel&, float&, float&, float) {}
-void resetVoice(PadChannel&, float) {}
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "host/plugin_instance.h"
+
+namespace {
+
+constexpr double kMinPlayRate = 0.01;
+constexpr double kLongestDelay = std::numeric_limits<int>::max();
+constexpr double kLongestCount = std::numeric_limits<std::uint32_t>::max();
+
+// NaN falls to the lower limit, so a garbage argument never reaches a coefficient.
+double limit(double x, double lo, double hi) { return x > lo ? (x < hi ? x : hi) : lo; }
+
+float smoothCoefficient(double fs) { return static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * fs))); }
+
+std::uint32_t samplesOf(double seconds, double fs) {
+  const double samples = std::trunc(limit(seconds * fs, 0.0, kLongestCount));
+  return samples < 1.0 ? 1u : static_cast<std::uint32_t>(samples);
+}
+
+std::uint32_t frameCount(const PadSample& sample) {
+  const std::size_t frames = sample.left.size() < sample.right.size() ? sample.left.size() : sample.right.size();
+  constexpr std::size_t kMostFrames = std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(frames < kMostFrames ? frames : kMostFrames);
+}
+
+bool refusesStart(const PadChannel& channel) {
+  return channel.editing.load() || channel.sample.left.empty() || channel.sample.right.empty() || channel.mute;
+}
+
+void selectRegion(PadChannel& channel, int slice, std::uint32_t n) {
+  const PadSample& sample = channel.sample;
+  const int sliceCount = sample.sliceCount < kMaxSlices ? sample.sliceCount : kMaxSlices;
+  std::uint32_t start = 0, end = n;
+  if (sample.isLoop && slice >= 0 && slice < sliceCount) {
+    const SliceRange& range = sample.slices[slice];
+    start = range.start < n - 1 ? range.start : n - 1;
+    end = range.end > start ? range.end : n;
+    if (end > n) end = n;
+  }
+  if (end <= start) {
+    start = 0;
+    end = n;
+  }
+  channel.regionStart = start;
+  channel.regionEnd = end;
+}
+
+void startEnvelope(PadChannel& channel, double fs) {
+  channel.attackSamples = samplesOf(limit(channel.attack, 0.0001, 2.0), fs);
+  channel.decaySamples = samplesOf(limit(channel.decay, 0.001, 5.0), fs);
+  channel.sustainLevel = static_cast<float>(limit(channel.sustain, 0.0, 1.0));
+  channel.releaseSamples = samplesOf(limit(channel.release, 0.001, 5.0), fs);
+  channel.decayCoef = static_cast<float>(std::exp(-4.6 / channel.decaySamples));
+  channel.releaseCoef = static_cast<float>(std::exp(-4.6 / channel.releaseSamples));
+  channel.envStage = EnvAttack;
+  channel.envLevel = 0.0f;
+  channel.envCounter = 0;
+}
+
+void enterRelease(PadChannel& channel) {
+  channel.envStage = EnvRelease;
+  channel.envCounter = 0;
+}
+
+// One envelope step; the level of this sample.
+float stepEnvelope(PadChannel& channel) {
+  float level = channel.envLevel;
+  switch (channel.envStage) {
+    case EnvAttack:
+      ++channel.envCounter;
+      level = static_cast<float>(channel.envCounter) / static_cast<float>(channel.attackSamples);
+      if (channel.envCounter >= channel.attackSamples) {
+        level = 1.0f;
+        channel.envStage = EnvDecay;
+        channel.envCounter = 0;
+      }
+      break;
+    case EnvDecay:
+      ++channel.envCounter;
+      level = (level - channel.sustainLevel) * channel.decayCoef + channel.sustainLevel;
+      if (channel.envCounter >= channel.decaySamples || std::fabs(level - channel.sustainLevel) <= 0.0005f) {
+        level = channel.sustainLevel;
+        channel.envStage = channel.sustainLevel > 0.0001f ? EnvSustain : EnvOff;
+        channel.envCounter = 0;
+      }
+      break;
+    case EnvSustain:
+      level = channel.sustainLevel;
+      break;
+    case EnvRelease:
+      ++channel.envCounter;
+      // Aimed below zero so that the release ends in finite time.
+      level = (level + 0.004f) * channel.releaseCoef - 0.004f;
+      if (channel.envCounter >= channel.releaseSamples || level <= 0.0001f) {
+        channel.envStage = EnvOff;
+        level = 0.0f;
+      }
+      break;
+    default:
+      level = 0.0f;
+      break;
+  }
+  channel.envLevel = level;
+  return level;
+}
+
+float catmullRom(const float* frames, std::uint32_t i, std::uint32_t last, float t) {
+  const float y0 = frames[i > 0 ? i - 1 : 0];
+  const float y1 = frames[i];
+  const float y2 = frames[i + 1 < last ? i + 1 : last];
+  const float y3 = frames[i + 2 < last ? i + 2 : last];
+  return (((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + (0.5f * (y3 - y0) + 1.5f * (y1 - y2)) * t) * t +
+          0.5f * (y2 - y0)) *
+             t +
+         y1;
+}
+
+// Reads the frame pair at playPos, then advances it; false when the region is done.
+bool readAndAdvance(PadChannel& channel, std::uint32_t n, float& left, float& right) {
+  const std::uint32_t last = n - 1;
+  const std::uint32_t lo = channel.regionStart < last ? channel.regionStart : last;
+  const std::uint32_t end = channel.regionEnd < n ? channel.regionEnd : n;
+  const std::uint32_t hi = end > lo + 1 ? end : lo + 1;
+  double pos = channel.playPos;
+  if (!std::isfinite(pos) || pos < 0.0) pos = 0.0;
+  if (pos > last) pos = last;
+  const auto i = static_cast<std::uint32_t>(pos);
+  const auto t = static_cast<float>(limit(pos - i, 0.0, 1.0));
+  left = catmullRom(channel.sample.left.data(), i, last, t);
+  right = catmullRom(channel.sample.right.data(), i, last, t);
+  if (channel.reverse) {
+    pos -= channel.playRate;
+    channel.playPos = pos;
+    return !(pos < lo);
+  }
+  pos += channel.playRate;
+  channel.playPos = pos;
+  return !(pos >= hi || pos >= n - 2.0);
+}
+
+float glide(float current, float target, float coef) {
+  const float next = current + (target - current) * coef;
+  return std::fabs(target - next) < 0.000001f ? target : next;
+}
+
+void stopSilently(PadChannel& channel) {
+  if (channel.playing.load(std::memory_order_relaxed)) channel.playing.store(false, std::memory_order_relaxed);
+  channel.outputLevel = 0.0f;
+}
+
+void chokeGroup(PluginInstance& instance, int pad) {
+  const int group = instance.pads[pad].chokeGroup;
+  if (group <= 0) return;
+  for (int k = 0; k < kPadCount; ++k) {
+    PadChannel& other = instance.pads[k];
+    if (k == pad || other.chokeGroup != group) continue;
+    if (other.envStage != EnvOff && other.envStage != EnvRelease) enterRelease(other);
+  }
+}
+
+}  // namespace
+
+void triggerPad(PluginInstance& instance, int pad, float velocity, float hostRate, int slice, bool reverse,
+                float pitch, float cutoff, float resonance, float pan, float gate, float late, float send,
+                double samplesPerStep) {
+  if (pad < 0 || pad >= kPadCount) return;
+  instance.mix.idleBlocks = 0;
+  // Before the checks: a muted or empty pad still silences its group.
+  chokeGroup(instance, pad);
+  PadChannel& channel = instance.pads[pad];
+  if (refusesStart(channel)) return;
+  if (late > 0.005f && samplesPerStep > 10.0) {
+    channel.pendingStart = {velocity, hostRate, slice, reverse, pitch, cutoff, resonance, pan, gate, send};
+    channel.pendingGeneration = channel.sampleGeneration.load(std::memory_order_relaxed);
+    channel.pendingDelay = static_cast<int>(std::trunc(limit(late * samplesPerStep * 0.75, 0.0, kLongestDelay)));
+    channel.pendingTrigger.store(true, std::memory_order_relaxed);
+    return;
+  }
+  channel.pendingTrigger.store(false, std::memory_order_relaxed);
+  startVoice(channel, velocity, slice, reverse, hostRate, pitch, cutoff, resonance, pan, gate, send);
+}
+
+void startVoice(PadChannel& channel, float velocity, int slice, bool reverse, float hostRate, float pitch,
+                float cutoff, float resonance, float pan, float gate, float send) {
+  if (refusesStart(channel)) return;
+  const PadSample& sample = channel.sample;
+  const std::uint32_t n = frameCount(sample);
+  const bool wasPlaying = channel.playing.load(std::memory_order_relaxed);
+
+  // The jump to a fresh envelope is covered by fading out the old output value.
+  if (wasPlaying && (std::fabs(channel.lastOutL) > 0.0001f || std::fabs(channel.lastOutR) > 0.0001f)) {
+    channel.fadeL = channel.lastOutL;
+    channel.fadeR = channel.lastOutR;
+    channel.fadeCount = kDeclickSamples;
+  } else {
+    channel.fadeCount = 0;
+  }
+
+  const double fs = workingRate(hostRate);
+  channel.smoothCoef = smoothCoefficient(fs);
+  if (!wasPlaying) {
+    channel.smoothedVol = channel.volume;
+    channel.smoothedPan = channel.pan;
+  }
+  channel.panOffset = pan;
+  channel.sendAmount = send;
+  channel.velocity = velocity;
+  channel.lastHitVelocity.store(velocity, std::memory_order_relaxed);
+  channel.startGeneration = channel.sampleGeneration.load(std::memory_order_relaxed);
+  channel.reverse = reverse;
+
+  selectRegion(channel, slice, n);
+  channel.playPos = reverse ? channel.regionEnd - 1.0 : static_cast<double>(channel.regionStart);
+
+  const double semitones = static_cast<double>(pitch) + channel.pitch + channel.fine / 100.0;
+  const double rateRatio = sample.sampleRate > 0 ? sample.sampleRate / fs : 1.0;
+  const double rate = std::exp2(semitones / 12.0) * rateRatio;
+  channel.playRate = rate > kMinPlayRate ? rate : kMinPlayRate;
+
+  channel.gateCounter = 0;
+  channel.gateLength = static_cast<std::uint32_t>(
+      std::trunc(limit(limit(gate, 0.05, 2.0) * channel.gate * fs, 0.0, kLongestCount)));
+
+  const double cutoffHz = limit(std::exp2(4.0 * cutoff) * channel.cutoff, 20.0, 20000.0);
+  channel.filterModeLatched = channel.filterMode;
+  tuneStateVariableFilter(channel.filter, cutoffHz, limit(resonance + channel.resonance, 0.0, 0.96), fs);
+
+  startEnvelope(channel, fs);
+  channel.playing.store(true, std::memory_order_relaxed);
+}
+
+void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) {
+  if (channel.editing.load()) {
+    stopSilently(channel);
+    channel.fadeCount = 0;
+    channel.pendingTrigger.store(false, std::memory_order_relaxed);
+    return;
+  }
+  // A sample replaced under the voice silences it, and cancels a start made on it.
+  const std::uint32_t generation = channel.sampleGeneration.load(std::memory_order_relaxed);
+  if (channel.pendingTrigger.load(std::memory_order_relaxed) && channel.pendingGeneration != generation)
+    channel.pendingTrigger.store(false, std::memory_order_relaxed);
+  if (channel.playing.load(std::memory_order_relaxed) && channel.startGeneration != generation) {
+    stopSilently(channel);
+    channel.fadeCount = 0;
+  }
+  if (channel.pendingTrigger.load(std::memory_order_relaxed)) {
+    if (channel.pendingDelay > 0) {
+      --channel.pendingDelay;
+    } else {
+      channel.pendingTrigger.store(false, std::memory_order_relaxed);
+      const VoiceStart& s = channel.pendingStart;
+      startVoice(channel, s.velocity, s.slice, s.reverse, s.hostRate, s.pitch, s.cutoff, s.resonance, s.pan,
+                 s.gate, s.send);
+    }
+  }
+  const std::uint32_t n = frameCount(channel.sample);
+  if (!channel.playing.load(std::memory_order_relaxed) || n < 4) {
+    channel.smoothedVol = channel.volume;
+    channel.smoothedPan = channel.pan;
+    stopSilently(channel);
+    return;
+  }
+
+  if (++channel.gateCounter >= channel.gateLength && channel.envStage != EnvOff && channel.envStage != EnvRelease)
+    enterRelease(channel);
+  const float level = stepEnvelope(channel);
+  if (channel.envStage == EnvOff) {
+    stopSilently(channel);
+    return;
+  }
+
+  float left, right;
+  if (!readAndAdvance(channel, n, left, right)) channel.playing.store(false, std::memory_order_relaxed);
+  processStateVariableFilter(channel.filter, channel.filterModeLatched, left, right);
+
+  channel.smoothedVol = glide(channel.smoothedVol, channel.volume, channel.smoothCoef);
+  channel.smoothedPan = glide(channel.smoothedPan, channel.pan, channel.smoothCoef);
+  const auto duckDepth = static_cast<float>(limit(1.0f - (1.0f - duckGain) * channel.duck, 0.0, 1.0));
+  const float gain = level * channel.velocity * channel.smoothedVol * duckDepth;
+  const auto p = static_cast<float>(limit(channel.smoothedPan + channel.panOffset, -1.0, 1.0));
+  float outL = gain * left * (p > 0.0f ? 1.0f - p : 1.0f);
+  float outR = gain * right * (p < 0.0f ? 1.0f + p : 1.0f);
+
+  if (channel.fadeCount > 0) {
+    const float weight = static_cast<float>(channel.fadeCount) / static_cast<float>(kDeclickSamples);
+    outL += weight * channel.fadeL;
+    outR += weight * channel.fadeR;
+    --channel.fadeCount;
+  }
+  channel.lastOutL = outL;
+  channel.lastOutR = outR;
+
+  processEqChain(channel.eq, outL, outR);
+  accL += outL;
+  accR += outR;
+  channel.outputLevel = std::fmax(std::fabs(outL), std::fabs(outR));
+}
+
+void resetVoice(PadChannel& channel, float hostRate) {
+  channel.playing.store(false, std::memory_order_relaxed);
+  channel.pendingTrigger.store(false, std::memory_order_relaxed);
+  channel.playPos = 0.0;
+  channel.envStage = EnvOff;
+  channel.envLevel = 0.0f;
+  channel.envCounter = 0;
+  channel.lastOutL = channel.lastOutR = 0.0f;
+  channel.fadeL = channel.fadeR = 0.0f;
+  channel.fadeCount = 0;
+  channel.outputLevel = 0.0f;
+  resetStateVariableFilter(channel.filter);
+  channel.smoothCoef = smoothCoefficient(workingRate(hostRate));
+  channel.smoothedVol = channel.volume;
+  channel.smoothedPan = channel.pan;
+}

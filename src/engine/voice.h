@@ -1,16 +1,19 @@
 // The single voice of a pad: strikes, rendering and reset.
 #pragma once
 
+#include "engine/editor_strikes.h"
 #include "engine/pad_channel.h"
 
 struct PluginInstance;
 
+// Audio thread: chokes the pad's group, then starts the voice now or after `late` of a step.
 void triggerPad(PluginInstance& instance, int pad, float velocity, float hostRate, int slice, bool reverse,
                 float pitch, float cutoff, float resonance, float pan, float gate, float late, float send,
                 double samplesPerStep);
-// Editor-thread strikes: serialised against sample replacement, handed to the audio thread.
-void triggerPadLocked(PluginInstance& instance, int pad, float velocity, float hostRate, float pitch,
-                      float cutoff, float resonance, float pan, float gate, float late, float send,
-                      double samplesPerStep);
+// Audio thread: (re)starts the voice at once; refused while editing, empty or muted.
+void startVoice(PadChannel& channel, float velocity, int slice, bool reverse, float hostRate, float pitch,
+                float cutoff, float resonance, float pan, float gate, float send);
+// Adds the voice's next stereo sample, after its EQ, to the two sums.
 void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain);
+// A rate change: the voice stops and its glides snap.
 void resetVoice(PadChannel& channel, float hostRate);

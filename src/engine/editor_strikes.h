@@ -1,0 +1,34 @@
+// Editor-thread pad strikes, handed to the audio thread so that only it writes voices.
+//
+// Each pad has a single-producer, single-consumer ring. The producer is any editor or
+// host thread holding sampleMutex; the consumer is the render pass, which drains all
+// rings at the start of each block in the order the strikes were made.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct PluginInstance;
+
+constexpr std::uint32_t kEditorStrikeSlots = 8;  // strikes one pad can queue between two blocks
+
+struct EditorStrike {
+  std::uint32_t ticket;  // order across all pads
+  float velocity, hostRate, pitch, cutoff, resonance, pan, gate, late, send;
+  double samplesPerStep;
+};
+
+struct EditorStrikeQueue {
+  EditorStrike slots[kEditorStrikeSlots] = {};
+  std::atomic<std::uint32_t> written{0};  // advanced by the producer only
+  std::atomic<std::uint32_t> taken{0};    // advanced by the consumer only
+  std::uint32_t lastTicket = 0;           // producer side, under sampleMutex
+};
+
+// Editor side: takes sampleMutex and queues a strike with slice 0, not reversed. A strike
+// that finds the pad's ring full is dropped, as a busy pad ignores it.
+void triggerPadLocked(PluginInstance& instance, int pad, float velocity, float hostRate, float pitch,
+                      float cutoff, float resonance, float pan, float gate, float late, float send,
+                      double samplesPerStep);
+// Audio side, at the start of each block before the idle check: plays every queued strike.
+void drainEditorStrikes(PluginInstance& instance);
