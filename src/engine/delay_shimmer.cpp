@@ -1,0 +1,71 @@
+// The shimmer model: an octave-and-fifth pitch shifter inside the feedback loop, then diffusion.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/delay_characters.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfPi = kPi / 2.0;
+constexpr double kHeadSpan = 2048.0;  // samples a read head sweeps before it jumps back
+constexpr double kHeadGuard = 4.0;    // keeps the interpolation taps clear of the write index
+constexpr double kOctaveStep = 1.0 / 2048.0;
+constexpr double kFifthStep = 0.00024331402;  // ratio 1 + 2048 x step = 1.4983
+
+double advance(double phase, double step) {
+  phase += step;
+  return phase >= 1.0 ? phase - 1.0 : phase;
+}
+
+float ringTap(const float* ring, int i0, double delay) {
+  return interpolatedRead(ring, kPitchRingMask, static_cast<double>(i0 + kPitchRingLength) - delay);
+}
+
+// Two heads half a cycle apart, each faded out by a sine window where it jumps.
+float shiftRead(const float* ring, int i0, double p) {
+  const double q = p + 0.5 >= 1.0 ? p - 0.5 : p + 0.5;
+  const double a = ringTap(ring, i0, (1.0 - p) * kHeadSpan + kHeadGuard) * std::sin(kPi * p);
+  const double b = ringTap(ring, i0, (1.0 - q) * kHeadSpan + kHeadGuard) * std::sin(kPi * q);
+  return static_cast<float>(a + b);
+}
+
+void updateBlend(ShimmerMemory& m, float tone) {
+  if (tone == m.blendTone) return;
+  m.blendTone = tone;
+  const double x = (0.3 * tone + 0.2) * kHalfPi;  // more tone, more fifth
+  const double y = (0.32 * tone + 0.34) * kHalfPi;
+  m.fifthGain = static_cast<float>(std::sin(x));
+  m.octaveGain = static_cast<float>(std::cos(x));
+  m.dryGain = static_cast<float>(std::cos(y));
+  m.shiftedGain = static_cast<float>(std::sin(y));
+}
+
+}  // namespace
+
+CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock16 (&dc)[2],
+                               const CharacterInput& in) {
+  const int i0 = m.writeIndex;
+  m.ringL[i0] = std::isfinite(in.xL) ? in.xL : 0.0f;
+  m.ringR[i0] = std::isfinite(in.xR) ? in.xR : 0.0f;
+  m.writeIndex = (i0 + 1) & kPitchRingMask;
+  m.octA = advance(m.octA, kOctaveStep);
+  m.octB = advance(m.octB, kOctaveStep);
+  m.fifthA = advance(m.fifthA, kFifthStep);
+  m.fifthB = advance(m.fifthB, kFifthStep);
+  updateBlend(m, in.tone);
+
+  float sL = shiftRead(m.ringL, i0, m.fifthA) * m.fifthGain + shiftRead(m.ringL, i0, m.octA) * m.octaveGain;
+  float sR = shiftRead(m.ringR, i0, m.fifthB) * m.fifthGain + shiftRead(m.ringR, i0, m.octB) * m.octaveGain;
+  sL = processBiquad(t.lowPass, m.lowPassMemory[0], processBiquad(t.highPass, m.highPassMemory[0], sL));
+  sR = processBiquad(t.lowPass, m.lowPassMemory[1], processBiquad(t.highPass, m.highPassMemory[1], sR));
+  const float uL = m.dryGain * in.xL + m.shiftedGain * sL;
+  const float uR = m.dryGain * in.xR + m.shiftedGain * sR;
+
+  const float dL = allpass(m.d, allpass(m.c, allpass(m.b, allpass(m.a, uL, 0.56f), 0.54f), 0.52f), 0.5f);
+  const float dR = allpass(m.h, allpass(m.g, allpass(m.f, allpass(m.e, uR, 0.56f), 0.54f), 0.52f), 0.5f);
+  const float k = std::max(1.05f + 0.5f * in.drive, kSaturatorMinDrive);
+  const float yL = dcBlock16(adaaTanh(0.95f * dL + 0.24f * dR, m.tanhMemory[0], k) / k, dc[0], in.dcR);
+  const float yR = dcBlock16(adaaTanh(0.95f * dR + 0.24f * dL, m.tanhMemory[1], k) / k, dc[1], in.dcR);
+  return {yL, yR, yL, yR};
+}
