@@ -22,40 +22,57 @@ constexpr float kSnareWindow = 0.25f;
 constexpr float kHatWindow = 0.06f;
 constexpr float kPercWindow = 0.1f;
 
-bool hitActive(float t, float start, float window) { return start <= t && t < start + window; }
+// One list of hits sharing a window. Time only moves forward and the hits' ends ascend
+// with their starts, so hits that have ended are skipped for good; the hits still looked
+// at are exactly those with start <= t < start + window.
+struct HitList {
+  std::span<const float> starts;
+  float window;
+  std::size_t firstUnfinished = 0;
+};
 
-// Noise bursts of one hit list; noise is drawn only for hits that sound.
-void addNoiseHits(float& sum, std::span<const float> starts, float window, float t, float decayRate, float level) {
-  for (float start : starts) {
-    if (!hitActive(t, start, window)) continue;
-    sum += whiteNoise() * std::exp(-decayRate * (t - start)) * level;
+template <typename OnHit>
+void forActiveHits(HitList& list, float t, OnHit onHit) {
+  const std::size_t count = list.starts.size();
+  while (list.firstUnfinished < count && !(t < list.starts[list.firstUnfinished] + list.window)) {
+    ++list.firstUnfinished;
   }
+  for (std::size_t k = list.firstUnfinished; k < count && list.starts[k] <= t; ++k) {
+    if (t < list.starts[k] + list.window) onHit(t - list.starts[k]);
+  }
+}
+
+// Noise bursts; noise is drawn only for hits that sound.
+void addNoiseHits(float& sum, HitList& list, float t, float decayRate, float level) {
+  forActiveHits(list, t, [&](float d) { sum += whiteNoise() * std::exp(-decayRate * d) * level; });
 }
 
 }  // namespace
 
 void renderBreakLoop(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  HitList kicks{kBreakKicks, kKickWindow};
+  HitList snares{kBreakSnares, kSnareWindow};
+  HitList hats{kBreakHats, kHatWindow};
   // One kick oscillator for the whole bar: it rests between kicks and carries on where it stopped.
   SinePhase kick;
   for (std::uint32_t i = 0; i < left.size(); ++i) {
     const float t = frameTime(i, fs);
     float s = 0.0f;
-    for (float start : kBreakKicks) {
-      if (!hitActive(t, start, kKickWindow)) continue;
-      const float d = t - start;
+    forActiveHits(kicks, t, [&](float d) {
       s += advanceSine(kick, 60.0f + 120.0f * std::exp(-30.0f * d), fs) * std::exp(-15.0f * d) * 0.85f;
-    }
-    addNoiseHits(s, kBreakSnares, kSnareWindow, t, 20.0f, 0.75f);
-    addNoiseHits(s, kBreakHats, kHatWindow, t, 50.0f, 0.45f);
+    });
+    addNoiseHits(s, snares, t, 20.0f, 0.75f);
+    addNoiseHits(s, hats, t, 50.0f, 0.45f);
     left[i] = softClip(s);
   }
   std::copy(left.begin(), left.end(), right.begin());
 }
 
 void renderPercLoop(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+  HitList hits{kPercHits, kPercWindow};
   for (std::uint32_t i = 0; i < left.size(); ++i) {
     float s = 0.0f;
-    addNoiseHits(s, kPercHits, kPercWindow, frameTime(i, fs), 30.0f, 0.55f);
+    addNoiseHits(s, hits, frameTime(i, fs), 30.0f, 0.55f);
     left[i] = softClip(s);
   }
   std::copy(left.begin(), left.end(), right.begin());

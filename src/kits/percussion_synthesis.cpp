@@ -23,10 +23,12 @@ constexpr float kHatPartialsHz[kHatPartialCount] = {451.5f, 667.8f, 886.2f, 1184
 void renderHat(float fs, float noiseMix, float metalMix, float drive, float decayRate, std::span<float> left,
                std::span<float> right) {
   SinePhase partials[kHatPartialCount];
+  double increments[kHatPartialCount];
+  for (int p = 0; p < kHatPartialCount; ++p) increments[p] = phaseIncrement(kHatPartialsHz[p], fs);
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
     const float t = frameTime(i, fs);
     float metal = 0.0f;
-    for (int p = 0; p < kHatPartialCount; ++p) metal += advanceSine(partials[p], kHatPartialsHz[p], fs);
+    for (int p = 0; p < kHatPartialCount; ++p) metal += advanceSineBy(partials[p], increments[p]);
     metal /= static_cast<float>(kHatPartialCount);
     const float envelope = drive * std::exp(-decayRate * t);
     const float xL = 0.72f * (noiseMix * whiteNoise() + metalMix * metal);
@@ -71,10 +73,12 @@ void renderClap(const StudioKit&, float fs, std::span<float> left, std::span<flo
 void renderRim(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
   SinePhase low;
   SinePhase high;
+  const double lowIncrement = phaseIncrement(520.0f, fs);
+  const double highIncrement = phaseIncrement(1740.0f, fs);
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
     const float t = frameTime(i, fs);
-    const float lowSine = advanceSine(low, 520.0f, fs);
-    const float highSine = advanceSine(high, 1740.0f, fs);
+    const float lowSine = advanceSineBy(low, lowIncrement);
+    const float highSine = advanceSineBy(high, highIncrement);
     left[i] = softClip(1.7f * std::exp(-50.0f * t) * (lowSine + 0.6f * highSine));
   }
   copyToRight(left, right);
@@ -99,10 +103,12 @@ void renderCrash(const StudioKit&, float fs, std::span<float> left, std::span<fl
 void renderRide(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
   SinePhase bell;
   SinePhase overtone;
+  const double bellIncrement = phaseIncrement(2640.0f, fs);
+  const double overtoneIncrement = phaseIncrement(4250.0f, fs);
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
     const float t = frameTime(i, fs);
-    const float bellSine = advanceSine(bell, 2640.0f, fs);
-    const float overtoneSine = advanceSine(overtone, 4250.0f, fs);
+    const float bellSine = advanceSineBy(bell, bellIncrement);
+    const float overtoneSine = advanceSineBy(overtone, overtoneIncrement);
     const float tone = (0.7f * bellSine + 0.3f * overtoneSine) * std::exp(-4.5f * t);
     left[i] = softClip(1.2f * (0.3f * whiteNoise() * std::exp(-6.0f * t) + tone));
   }
@@ -120,11 +126,11 @@ void renderLowTom(const StudioKit&, float fs, std::span<float> left, std::span<f
 void renderCowbell(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right) {
   SinePhase low;
   SinePhase high;
-  const float lowHz = kit.pitch * 587.0f;
-  const float highHz = kit.pitch * 845.0f;
+  const double lowIncrement = phaseIncrement(kit.pitch * 587.0f, fs);
+  const double highIncrement = phaseIncrement(kit.pitch * 845.0f, fs);
   const float drive = kit.drive / 1.6f;
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
-    const float squares = advanceSquare(low, lowHz, fs) + advanceSquare(high, highHz, fs);
+    const float squares = advanceSquare(low, lowIncrement) + advanceSquare(high, highIncrement);
     left[i] = softClip(0.5f * squares * std::exp(-15.0f * frameTime(i, fs)) * 1.5f * drive);
   }
   copyToRight(left, right);
@@ -132,8 +138,9 @@ void renderCowbell(const StudioKit& kit, float fs, std::span<float> left, std::s
 
 void renderClave(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
   SinePhase wood;
+  const double increment = phaseIncrement(2400.0f, fs);
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
-    left[i] = advanceSine(wood, 2400.0f, fs) * std::exp(-75.0f * frameTime(i, fs));
+    left[i] = advanceSineBy(wood, increment) * std::exp(-75.0f * frameTime(i, fs));
   }
   copyToRight(left, right);
 }

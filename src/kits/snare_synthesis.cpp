@@ -64,13 +64,13 @@ SnareSettings snareSettings(const StudioKit& kit, float fs) {
 void renderSnare(const SnareSettings& settings, float fs, std::span<float> left, std::span<float> right) {
   SinePhase body;
   SinePhase overtone;
-  const float overtoneHz = settings.secondRatio * settings.bodyHz;
+  const double overtoneIncrement = phaseIncrement(settings.secondRatio * settings.bodyHz, fs);
   float heldL = 0.0f;
   float heldR = 0.0f;
   for (std::uint32_t i = 0; i < settings.frames; ++i) {
     const float t = frameTime(i, fs);
     const float bodySine = advanceSine(body, 80.0f * std::exp(-30.0f * t) + settings.bodyHz, fs);
-    const float overtoneSine = advanceSine(overtone, overtoneHz, fs);
+    const float overtoneSine = advanceSineBy(overtone, overtoneIncrement);
     const float tone = (0.7f * bodySine + 0.3f * overtoneSine) * std::exp(-settings.toneDecay * t);
     const float noiseL = whiteNoise();
     const float noiseR = whiteNoise();

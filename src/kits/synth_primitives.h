@@ -12,18 +12,21 @@ struct SinePhase {
   double phase = 0.0;  // radians, unbounded
 };
 
-inline void advancePhase(SinePhase& oscillator, float hz, float fs) {
-  oscillator.phase += kTwoPi * static_cast<double>(hz) / static_cast<double>(fs);
-}
+// Radians per frame, formed in 64-bit; a fixed tone computes it once, a sweep every frame.
+inline double phaseIncrement(float hz, float fs) { return kTwoPi * static_cast<double>(hz) / static_cast<double>(fs); }
 
-inline float advanceSine(SinePhase& oscillator, float hz, float fs) {
-  advancePhase(oscillator, hz, fs);
+inline float advanceSineBy(SinePhase& oscillator, double increment) {
+  oscillator.phase += increment;
   return static_cast<float>(std::sin(oscillator.phase));
 }
 
+inline float advanceSine(SinePhase& oscillator, float hz, float fs) {
+  return advanceSineBy(oscillator, phaseIncrement(hz, fs));
+}
+
 // Square wave of the cowbell: the phase wraps at 2π; +1 in the first half-period.
-inline float advanceSquare(SinePhase& oscillator, float hz, float fs) {
-  advancePhase(oscillator, hz, fs);
+inline float advanceSquare(SinePhase& oscillator, double increment) {
+  oscillator.phase += increment;
   oscillator.phase = std::fmod(oscillator.phase, kTwoPi);
   return oscillator.phase < kTwoPi / 2.0 ? 1.0f : -1.0f;
 }

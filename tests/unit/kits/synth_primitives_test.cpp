@@ -39,7 +39,7 @@ TEST(SquarePhase, WrapsAtTwoPiAndIsHighInTheFirstHalf) {
   // 1000 Hz at 44100 Hz: frames 1..22 lie below pi, 23..44 above, frame 45 has wrapped.
   SinePhase oscillator;
   for (int frame = 1; frame <= 50; ++frame) {
-    const float value = advanceSquare(oscillator, 1000.0f, 44100.0f);
+    const float value = advanceSquare(oscillator, phaseIncrement(1000.0f, 44100.0f));
     const bool high = frame <= 22 || frame >= 45;
     EXPECT_EQ(value, high ? 1.0f : -1.0f) << frame;
     EXPECT_LT(oscillator.phase, kTwoPi);
