@@ -101,11 +101,19 @@ void installSample(PadSample& sample, PreparedSample& prepared) {
   sample.sourcePath.clear();
 }
 
+// Nothing may go on playing the old buffers.
+void stopVoice(PadChannel& channel) {
+  channel.playing.store(false);
+  channel.pendingTrigger.store(false);
+}
+
 // The engine's working values return to the factory voice; routing, duck, mute and
 // solo are the user's and stay.
 void resetVoiceSettings(PadChannel& channel, std::uint32_t pad) {
   channel.volume = 0.9f;
   channel.pan = 0.0f;
+  channel.smoothedVol = 0.9f;  // no glide from the previous sound's level
+  channel.smoothedPan = 0.0f;
   channel.pitch = 0;
   channel.fine = 0.0f;
   channel.gate = 0.5f;
@@ -166,6 +174,7 @@ void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit) {
   PadEditGuard guard(instance, index);
   if (!guard.acquired()) return;
   PadChannel& channel = instance.pads[index];
+  stopVoice(channel);
   installSample(channel.sample, prepared);
   resetVoiceSettings(channel, pad);
   instance.padKit[index] = clampedKit;

@@ -296,6 +296,10 @@ TEST_F(PadSynthesis, CommitResetsTheVoiceAndKeepsRoutingMuteAndSolo) {
     channel.duck = 0.25f;
     channel.mute = true;
     channel.solo = true;
+    channel.playing.store(true);
+    channel.pendingTrigger.store(true);
+    channel.smoothedVol = 0.2f;
+    channel.smoothedPan = -0.7f;
     channel.sample.sourcePath = "old.wav";
     channel.sample.editCount = 5;
     channel.sample.sliceCount = 3;
@@ -311,6 +315,10 @@ TEST_F(PadSynthesis, CommitResetsTheVoiceAndKeepsRoutingMuteAndSolo) {
     EXPECT_EQ(instance->padKit[pad], 42);
     EXPECT_EQ(channel.volume, 0.9f);
     EXPECT_EQ(channel.pan, 0.0f);
+    EXPECT_EQ(channel.smoothedVol, 0.9f);
+    EXPECT_EQ(channel.smoothedPan, 0.0f);
+    EXPECT_FALSE(channel.playing.load());
+    EXPECT_FALSE(channel.pendingTrigger.load());
     EXPECT_EQ(channel.pitch, 0);
     EXPECT_EQ(channel.fine, 0.0f);
     EXPECT_EQ(channel.gate, 0.5f);
