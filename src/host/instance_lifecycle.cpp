@@ -4,6 +4,7 @@
 
 #include "engine/drive.h"
 #include "engine/glue.h"
+#include "engine/ln_cosh.h"
 #include "engine/voice.h"
 #include "host/editor_bridge.h"
 #include "host/plugin_instance.h"
@@ -16,6 +17,8 @@ float masterVolumeCoefficient(float rate) {
 }
 
 void constructEngine(PluginInstance& instance) {
+  // Shared by every instance; built here so the audio thread's first block never pays for it.
+  buildLnCoshTable();
   for (Pattern& pattern : instance.patterns) resetPattern(pattern);
   fillFactoryGrooves(instance);
   delayReset(instance.delay, 44100.0f);
@@ -65,6 +68,7 @@ void setSampleRate(PluginInstance& instance, float rate) {
     recomputeEqChain(pad.eq, rate);
   }
   recomputeEqChain(instance.masterEq, rate);
+  setGlueRate(instance.glue, rate);
   mix.clipStateL = 0.0f;
   mix.clipStateR = 0.0f;
   delayReset(instance.delay, rate);

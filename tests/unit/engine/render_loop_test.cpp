@@ -1,0 +1,154 @@
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/voice.h"
+#include "instance_fixture.h"
+
+namespace {
+
+std::atomic<bool> countingAllocations{false};
+std::atomic<int> allocationCount{0};
+
+}  // namespace
+
+// Counts heap allocations while a render is being watched.
+void* operator new(std::size_t size) {
+  if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1);
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+class RenderLoopTest : public InstanceFixture {
+ protected:
+  void strike(int pad) {
+    triggerPad(*instance, pad, 1.0f, 44100.0f, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0);
+  }
+  bool pairSilent(int pair) const { return peak(2 * pair) == 0.0f && peak(2 * pair + 1) == 0.0f; }
+  bool pairHeard(int pair) const { return peak(2 * pair) > 0.01f && peak(2 * pair + 1) > 0.01f; }
+};
+
+TEST_F(RenderLoopTest, AuxModeSendsEachPadToTheMasterAndTheNextPair) {
+  struct Case {
+    int pad;
+    int pair;
+  };
+  for (Case c : {Case{0, 1}, Case{5, 6}, Case{13, 14}, Case{14, 15}, Case{15, 15}}) {
+    SetUp();
+    installSteadyPad(c.pad, 0.5f);
+    strike(c.pad);
+    render();
+    EXPECT_TRUE(pairHeard(0)) << "pad " << c.pad;
+    for (int pair = 1; pair < 16; ++pair)
+      EXPECT_EQ(pair == c.pair, pairHeard(pair)) << "pad " << c.pad << " pair " << pair;
+  }
+}
+
+TEST_F(RenderLoopTest, AllMasterModeRoutesABusPadAroundTheMasterUnscaled) {
+  instance->mix.outputMode = 0;
+  instance->mix.masterVolTarget = instance->mix.masterVolCurrent = 0.3f;
+  installSteadyPad(3, 0.5f);
+  instance->pads[3].bus = 4;
+  strike(3);
+  render();
+  EXPECT_TRUE(pairSilent(0));
+  for (int pair = 1; pair < 16; ++pair) EXPECT_EQ(pair == 4, pairHeard(pair)) << pair;
+  EXPECT_NEAR(buffers[8][kBlock - 1], 0.5f, 1e-4f);
+}
+
+TEST_F(RenderLoopTest, PadVolumeIsAppliedTwice) {
+  instance->mix.outputMode = 0;
+  installSteadyPad(3, 0.5f);
+  instance->pads[3].bus = 4;
+  instance->pads[3].volume = 0.5f;
+  strike(3);
+  render();
+  EXPECT_NEAR(buffers[8][kBlock - 1], 0.5f * 0.25f, 1e-4f);
+}
+
+TEST_F(RenderLoopTest, SplitModeOnTwoOutputsPlaysOnlyTheFirstPad) {
+  instance->mix.outputMode = 1;
+  installSteadyPad(0, 0.5f);
+  installSteadyPad(1, 0.5f);
+  strike(1);
+  render(2);
+  EXPECT_EQ(peak(0), 0.0f);
+  EXPECT_EQ(peak(1), 0.0f);
+  strike(0);
+  render(2);
+  EXPECT_GT(peak(0), 0.3f);
+  EXPECT_GT(peak(1), 0.3f);
+  for (int channel = 2; channel < kMaxOutputs; ++channel) EXPECT_EQ(peak(channel), 0.0f);
+}
+
+TEST_F(RenderLoopTest, SleepsAfterFiftyIdleBlocksAndWakesInTheSameBlock) {
+  constexpr int kFrames = 100;
+  installSteadyPad(0, 0.5f, 2000);
+  // No DC, so the master's DC blockers leave no slow tail behind the hit.
+  for (std::size_t i = 1; i < 2000; i += 2) instance->pads[0].sample.left[i] = instance->pads[0].sample.right[i] = -0.5f;
+  instance->pads[0].release = 0.001f;
+  strike(0);
+  // Quiet blocks rendered in full since the last sound; the tail of the master chain counts as sound.
+  int quietRendered = 0;
+  for (int block = 0; block < 1000; ++block) {
+    int before = instance->mix.scopeIndex;
+    bool wasActive = instance->pads[0].playing;
+    render(kMaxOutputs, kFrames);
+    if (instance->mix.scopeIndex == before) break;
+    bool quiet = !wasActive && peak(0, kFrames) < 0.000001f && peak(1, kFrames) < 0.000001f;
+    quietRendered = quiet ? quietRendered + 1 : 0;
+  }
+  EXPECT_EQ(quietRendered, kIdleBlocksBeforeSleep);
+  int before = instance->mix.scopeIndex;
+  render(kMaxOutputs, kFrames);
+  EXPECT_EQ(instance->mix.scopeIndex, before);
+  strike(0);
+  render(kMaxOutputs, kFrames);
+  EXPECT_NE(instance->mix.scopeIndex, before);
+  EXPECT_GT(peak(0, kFrames), 0.01f);
+}
+
+TEST_F(RenderLoopTest, NullSecondChannelLeavesEveryBufferUntouched) {
+  installSteadyPad(0, 0.5f);
+  strike(0);
+  for (auto& buffer : buffers) buffer.assign(kBlock, 7.0f);
+  pointers[1] = nullptr;
+  render();
+  for (int channel = 0; channel < kMaxOutputs; ++channel) EXPECT_EQ(peak(channel), 7.0f) << channel;
+}
+
+TEST_F(RenderLoopTest, SoloFreezesOtherPadsWhereTheyStand) {
+  installSteadyPad(2, 0.5f);
+  installSteadyPad(5, 0.5f);
+  strike(5);
+  render();
+  double position = instance->pads[5].playPos;
+  instance->pads[2].solo = true;
+  render();
+  EXPECT_EQ(instance->pads[5].playPos, position);
+  EXPECT_TRUE(pairSilent(6));
+  instance->pads[2].solo = false;
+  render();
+  EXPECT_NEAR(instance->pads[5].playPos, position + kBlock, 1e-6);
+  EXPECT_TRUE(pairHeard(6));
+}
+
+TEST_F(RenderLoopTest, RenderingAllocatesNothing) {
+  for (int pad = 0; pad < kPadCount; ++pad) strike(pad);
+  render(kMaxOutputs, kBlock, true);
+  allocationCount = 0;
+  countingAllocations = true;
+  for (int block = 0; block < 200; ++block) {
+    if (block % 20 == 0)
+      for (int pad = 0; pad < kPadCount; ++pad) strike(pad);
+    render(kMaxOutputs, kBlock, true);
+  }
+  countingAllocations = false;
+  EXPECT_EQ(allocationCount.load(), 0);
+}
+
+}  // namespace
