@@ -1,3 +1,49 @@
 #include "engine/note_repeat.h"
 
-void noteRepeatTick(PluginInstance&) {}
+#include "engine/voice.h"
+#include "host/plugin_instance.h"
+#include "sequencer/mute_solo.h"
+#include "sequencer/step_division.h"
+
+namespace {
+
+constexpr double kShortestRepeat = 10.0;  // samples; shorter lengths do not repeat
+
+// Where this sample lies in the repeat: 0 means strike.
+std::uint32_t repeatPhase(NoteRepeatState& repeat, const SequencerState& clock, std::uint32_t period) {
+  const std::uint32_t presses = repeat.presses.load(std::memory_order_acquire);
+  const bool freshPress = presses != repeat.pressesSeen;
+  repeat.pressesSeen = presses;
+  if (clock.transportRuns) return clock.stepCounter % period;
+  // Stopped: the clock's counter stands at 0, so count from the press (or from
+  // where the running grid left off when the transport stopped under a held repeat).
+  if (freshPress) return 0;
+  return repeat.phase >= period - 1 ? 0 : repeat.phase + 1;
+}
+
+void strikeRepeatPads(PluginInstance& instance) {
+  const bool anySolo = anyPadSoloed(instance.pads);
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    if (!instance.noteRepeat.repeatPads[pad] || !padAudible(instance.pads[pad], anySolo)) continue;
+    startVoice(instance.pads[pad], kRepeatVelocity, pad, false, instance.mix.hostRate, 0.0f, 0.0f, 0.0f, 0.0f,
+               1.0f, 0.0f);
+  }
+}
+
+}  // namespace
+
+void pressRepeat(NoteRepeatState& repeat) {
+  repeat.presses.fetch_add(1, std::memory_order_release);
+  repeat.repeatActive.store(true, std::memory_order_release);
+}
+
+void releaseRepeat(NoteRepeatState& repeat) { repeat.repeatActive.store(false, std::memory_order_release); }
+
+void noteRepeatTick(PluginInstance& instance) {
+  NoteRepeatState& repeat = instance.noteRepeat;
+  // The clock's unswung step length is the repeat length: same division, tempo and rate.
+  const double length = instance.sequencer.baseStepLength;
+  if (!(length > kShortestRepeat)) return;
+  repeat.phase = repeatPhase(repeat, instance.sequencer, wholeSamples(length));
+  if (repeat.phase == 0) strikeRepeatPads(instance);
+}

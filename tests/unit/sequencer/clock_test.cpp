@@ -4,55 +4,17 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <thread>
 #include <vector>
 
+#include "clock_fixture.h"
 #include "host/plugin_instance.h"
 
 namespace {
 
 constexpr std::uint32_t kSixteenthAt120 = 5512;  // trunc(0.25 beat x 0.5 s x 44100)
 
-class Clock : public ::testing::Test {
- protected:
-  void SetUp() override {
-    instance = std::make_unique<PluginInstance>();
-    fillFactoryGrooves(*instance);
-    instance->mix.hostRate = 44100.0f;
-    setSwing(0.0f);
-  }
-
-  void setSwing(float swing) { instance->params[kParamSwing] = swing; }
-  SequencerState& clock() { return instance->sequencer; }
-  Pattern& pattern() { return instance->patterns[clock().currentPattern]; }
-
-  void start(double tempo = 120.0) { clockBlockStart(*instance, true, 0.0, tempo); }
-
-  // Runs the clock until playStep changes; returns the number of samples it took.
-  std::uint32_t samplesToNextStep() {
-    const int step = clock().playStep;
-    std::uint32_t samples = 0;
-    while (clock().playStep == step) {
-      clockSample(*instance);
-      ++samples;
-    }
-    return samples;
-  }
-
-  // The playing bar after each of the next `bars` bar starts.
-  std::vector<int> nextBars(int bars) {
-    std::vector<int> played;
-    for (int bar = 0; bar < bars; ++bar) {
-      do samplesToNextStep();
-      while (clock().playStep != 0);
-      played.push_back(pattern().playingBar);
-    }
-    return played;
-  }
-
-  std::unique_ptr<PluginInstance> instance;
-};
+class Clock : public ClockFixture {};
 
 TEST_F(Clock, SixteenthsAt120BpmLast5512SamplesAndTheFirstStepFiresOneStepAfterStart) {
   start();
@@ -60,9 +22,9 @@ TEST_F(Clock, SixteenthsAt120BpmLast5512SamplesAndTheFirstStepFiresOneStepAfterS
   EXPECT_EQ(samplesToNextStep(), kSixteenthAt120);
   EXPECT_EQ(clock().playStep, 1);
   EXPECT_EQ(clock().shownStep, 1);
-  std::uint32_t elapsed = kSixteenthAt120;
-  while (clock().playStep != 0) elapsed += samplesToNextStep();
-  EXPECT_EQ(elapsed, 88192u) << "step 0 of bar two";
+  std::uint32_t samples = kSixteenthAt120;
+  while (clock().playStep != 0) samples += samplesToNextStep();
+  EXPECT_EQ(samples, 88192u) << "step 0 of bar two";
 }
 
 TEST_F(Clock, FullSwingStretchesTheFirstPairOfEachBeatAndShortensTheSecond) {

@@ -1,0 +1,203 @@
+#include "engine/note_repeat.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/voice.h"
+#include "host/plugin_instance.h"
+
+namespace {
+
+constexpr std::uint32_t kSixteenth = 5512;  // trunc(5512.5) at 120 BPM and 44100 Hz
+
+// The clock and note repeat in the render loop's order, over an empty pattern so
+// that every strike seen is a repeat strike.
+class NoteRepeat : public ::testing::Test {
+ protected:
+  static constexpr float kNoHit = -1.0f;
+
+  void SetUp() override {
+    instance = std::make_unique<PluginInstance>();
+    fillFactoryGrooves(*instance);
+    resetPattern(instance->patterns[0]);
+    instance->mix.hostRate = 44100.0f;
+    instance->params[kParamSwing] = 0.0f;
+    transportRuns = false;
+    elapsed = 0;
+    for (PadChannel& pad : instance->pads) {
+      pad.sample.left.assign(256, 0.5f);
+      pad.sample.right.assign(256, 0.5f);
+      pad.lastHitVelocity = kNoHit;
+    }
+  }
+
+  void blockStart() { clockBlockStart(*instance, transportRuns, 0.0, 120.0); }
+
+  // Samples (1-based from the first run) at which a strike happened, and the pads it struck.
+  struct Strike {
+    std::uint32_t sample;
+    std::vector<int> pads;
+  };
+
+  std::vector<Strike> run(std::uint32_t samples) {
+    std::vector<Strike> strikes;
+    for (std::uint32_t n = 0; n < samples; ++n) {
+      ++elapsed;
+      if (transportRuns) clockSample(*instance);
+      if (instance->noteRepeat.repeatActive) noteRepeatTick(*instance);
+      Strike strike{elapsed, {}};
+      for (int pad = 0; pad < kPadCount; ++pad) {
+        PadChannel& channel = instance->pads[pad];
+        if (channel.lastHitVelocity == kNoHit) continue;
+        EXPECT_FLOAT_EQ(channel.lastHitVelocity, kRepeatVelocity);
+        EXPECT_FALSE(channel.pendingTrigger) << "repeat strikes are never late";
+        strike.pads.push_back(pad);
+        channel.lastHitVelocity = kNoHit;
+      }
+      if (!strike.pads.empty()) strikes.push_back(strike);
+    }
+    return strikes;
+  }
+
+  static std::vector<std::uint32_t> samplesOf(const std::vector<Strike>& strikes) {
+    std::vector<std::uint32_t> samples;
+    for (const Strike& strike : strikes) samples.push_back(strike.sample);
+    return samples;
+  }
+
+  std::unique_ptr<PluginInstance> instance;
+  bool transportRuns = false;
+  std::uint32_t elapsed = 0;
+};
+
+TEST_F(NoteRepeat, StoppedTransportStrikesAtThePressAndEveryRepeatLengthAfter) {
+  blockStart();
+  pressRepeat(instance->noteRepeat);
+  const std::vector<Strike> strikes = run(3 * kSixteenth);
+  EXPECT_EQ(samplesOf(strikes), (std::vector<std::uint32_t>{1, 1 + kSixteenth, 1 + 2 * kSixteenth}));
+  ASSERT_FALSE(strikes.empty());
+  EXPECT_EQ(strikes[0].pads.size(), 16u) << "every pad repeats";
+}
+
+TEST_F(NoteRepeat, ANewPressRestartsTheCountFromThePress) {
+  blockStart();
+  pressRepeat(instance->noteRepeat);
+  run(3000);
+  releaseRepeat(instance->noteRepeat);
+  run(100);
+  blockStart();
+  pressRepeat(instance->noteRepeat);
+  EXPECT_EQ(samplesOf(run(kSixteenth + 1)), (std::vector<std::uint32_t>{3101, 3101 + kSixteenth}));
+}
+
+TEST_F(NoteRepeat, HeldWithoutPressingStrikesOnceAndKeepsTheLength) {
+  // An editor that sets the flag directly still gets one strike per repeat length.
+  instance->noteRepeat.repeatActive = true;
+  blockStart();
+  EXPECT_EQ(samplesOf(run(2 * kSixteenth)), (std::vector<std::uint32_t>{1, 1 + kSixteenth}));
+}
+
+TEST_F(NoteRepeat, RunningTransportFollowsTheStepGrid) {
+  transportRuns = true;
+  blockStart();
+  pressRepeat(instance->noteRepeat);
+  EXPECT_EQ(samplesOf(run(3 * kSixteenth)), (std::vector<std::uint32_t>{kSixteenth, 2 * kSixteenth, 3 * kSixteenth}))
+      << "the first strike waits for the next step";
+}
+
+TEST_F(NoteRepeat, SwungStepsLongerThanTheRepeatLengthStrikeTwice) {
+  instance->params[kParamSwing] = 1.0f;  // steps of 7441, 7441, 3583, 3583 samples
+  transportRuns = true;
+  blockStart();
+  pressRepeat(instance->noteRepeat);
+  EXPECT_EQ(samplesOf(run(22048)),
+            (std::vector<std::uint32_t>{5512, 7441, 7441 + 5512, 14882, 18465, 22048}));
+}
+
+TEST_F(NoteRepeat, TransportStoppingUnderAHeldRepeatKeepsTheRhythm) {
+  transportRuns = true;
+  blockStart();
+  pressRepeat(instance->noteRepeat);
+  run(kSixteenth + 100);
+  transportRuns = false;
+  blockStart();
+  EXPECT_EQ(samplesOf(run(2 * kSixteenth)), (std::vector<std::uint32_t>{2 * kSixteenth, 3 * kSixteenth}));
+}
+
+TEST_F(NoteRepeat, MutedUnsoloedAndUnselectedPadsAreNotStruck) {
+  instance->pads[2].mute = true;
+  instance->noteRepeat.repeatPads[7] = false;
+  blockStart();
+  pressRepeat(instance->noteRepeat);
+  std::vector<Strike> strikes = run(1);
+  ASSERT_EQ(strikes.size(), 1u);
+  EXPECT_EQ(strikes[0].pads, (std::vector<int>{0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15}));
+
+  instance->pads[9].solo = true;
+  instance->pads[2].solo = true;  // soloed but muted
+  strikes = run(kSixteenth);
+  ASSERT_EQ(strikes.size(), 1u);
+  EXPECT_EQ(strikes[0].pads, (std::vector<int>{9}));
+}
+
+TEST_F(NoteRepeat, TheRepeatLengthFollowsTheStepDivision) {
+  struct Case {
+    StepDivision division;
+    std::uint32_t length;
+  };
+  const Case cases[] = {{{2, false, false}, 11025}, {{3, true, false}, 3675}, {{3, false, true}, 8268},
+                        {{5, false, false}, 1378}};
+  for (const Case& c : cases) {
+    SetUp();
+    instance->sequencer.division = c.division;
+    blockStart();
+    pressRepeat(instance->noteRepeat);
+    EXPECT_EQ(samplesOf(run(c.length + 1)), (std::vector<std::uint32_t>{1, 1 + c.length}))
+        << "division " << c.division.repeatDivision;
+  }
+}
+
+TEST_F(NoteRepeat, RepeatLengthsOfTenSamplesOrLessDoNotRepeat) {
+  instance->mix.hostRate = 1280.0f;  // 1/256 at 120 BPM: exactly 10 samples
+  instance->sequencer.division.repeatDivision = 7;
+  blockStart();
+  pressRepeat(instance->noteRepeat);
+  EXPECT_TRUE(run(100).empty());
+}
+
+TEST(NoteRepeatConcurrency, PressesFromTheEditorThreadReachTheAudioThread) {
+  auto instance = std::make_unique<PluginInstance>();
+  instance->mix.hostRate = 44100.0f;
+  for (PadChannel& pad : instance->pads) {
+    pad.sample.left.assign(64, 0.5f);
+    pad.sample.right.assign(64, 0.5f);
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> ticks{0};
+  std::thread audio([&] {
+    while (!done.load()) {
+      clockBlockStart(*instance, false, 0.0, 120.0);
+      for (int n = 0; n < 64; ++n)
+        if (instance->noteRepeat.repeatActive) {
+          noteRepeatTick(*instance);
+          ticks.fetch_add(1);
+        }
+    }
+  });
+  for (int press = 0; press < 200; ++press) {
+    pressRepeat(instance->noteRepeat);
+    std::this_thread::yield();
+    releaseRepeat(instance->noteRepeat);
+  }
+  pressRepeat(instance->noteRepeat);
+  while (ticks.load() < 1000) std::this_thread::yield();
+  done = true;
+  audio.join();
+  EXPECT_EQ(instance->noteRepeat.pressesSeen, 201u);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "clock_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kStep = 5512;  // sixteenths at 120 BPM and 44100 Hz, swing 0
+
+class StepTriggers : public ClockFixture {
+ protected:
+  std::vector<PadHit> hitsOf(const std::vector<PadHit>& hits, int pad) {
+    std::vector<PadHit> selected;
+    for (const PadHit& hit : hits)
+      if (hit.pad == pad) selected.push_back(hit);
+    return selected;
+  }
+  std::vector<std::uint32_t> samplesOf(const std::vector<PadHit>& hits) {
+    std::vector<std::uint32_t> samples;
+    for (const PadHit& hit : hits) samples.push_back(hit.sample);
+    return samples;
+  }
+};
+
+TEST_F(StepTriggers, GrooveZeroStartsOnStepOneAndTheKickOfStepZeroComesInBarTwo) {
+  start();
+  const std::vector<PadHit> hits = run(16 * kStep);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.front().sample, kStep);
+  EXPECT_EQ(hits.front().pad, 4) << "the hat of step 1";
+  EXPECT_EQ(samplesOf(hitsOf(hits, 0)), (std::vector<std::uint32_t>{4 * kStep, 8 * kStep, 12 * kStep, 16 * kStep}));
+  EXPECT_EQ(samplesOf(hitsOf(hits, 2)), (std::vector<std::uint32_t>{12 * kStep}));
+  EXPECT_EQ(hitsOf(hits, 4).size(), 15u + 1u + 1u + 3u) << "15 hats, bar two's first, ratchets 2 and 4 on steps 14, 15";
+}
+
+TEST_F(StepTriggers, SwingShapesTheVelocityOfTheSecondAndThirdSixteenth) {
+  struct Case {
+    float swing;
+    float velocity;
+    float expected[4];  // steps 1, 2, 3, 4
+  };
+  const Case cases[] = {
+      {0.5f, 0.8f, {0.768f, 0.864f, 0.8f, 0.8f}},
+      {0.04f, 0.8f, {0.8f, 0.8f, 0.8f, 0.8f}},
+      {1.0f, 0.95f, {0.874f, 1.0f, 0.95f, 0.95f}},
+      {1.0f, 0.005f, {0.01f, 0.0058f, 0.005f, 0.005f}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    clearPattern();
+    setSwing(c.swing);
+    for (int step = 1; step <= 4; ++step) cell(0, step).velocity = c.velocity;
+    start();
+    const std::vector<PadHit> hits = run(30000);
+    ASSERT_EQ(hits.size(), 4u) << "swing " << c.swing;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(hits[i].velocity, c.expected[i], 1e-6) << "swing " << c.swing << " step " << i + 1;
+  }
+}
+
+TEST_F(StepTriggers, MutedAndUnsoloedPadsAndMutedOrQuietStepsStaySilent) {
+  clearPattern();
+  for (int pad : {2, 3, 5, 6}) cell(pad, 1).velocity = 0.7f;
+  cell(6, 1).muted = true;
+  cell(7, 1).velocity = 0.001f;  // not above the on threshold
+  instance->pads[3].mute = true;
+  start();
+  std::vector<PadHit> hits = run(kStep);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].pad, 2);
+  EXPECT_EQ(hits[1].pad, 5);
+
+  for (int pad : {2, 3, 5}) cell(pad, 2).velocity = 0.7f;
+  instance->pads[5].solo = true;
+  instance->pads[3].solo = true;  // soloed but muted
+  hits = run(kStep);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].pad, 5);
+}
+
+TEST_F(StepTriggers, RatchetsStrikeAtEvenDivisionsOfTheStepWithTheStepsOwnVelocity) {
+  clearPattern();
+  setSwing(0.0f);
+  cell(0, 1) = StepCell{0.7f, 4};
+  start();
+  const std::vector<PadHit> hits = run(2 * kStep);
+  EXPECT_EQ(samplesOf(hits), (std::vector<std::uint32_t>{kStep, kStep + 1378, kStep + 2756, kStep + 4134}));
+  for (const PadHit& hit : hits) EXPECT_FLOAT_EQ(hit.velocity, 0.7f);
+}
+
+TEST_F(StepTriggers, RatchetsSkipSwingShapingButCarryTheStepsValues) {
+  clearPattern();
+  setSwing(0.5f);  // steps 0, 1 last trunc(1.175 x 5512.5) = 6477 samples, step 2 trunc(0.825 x 5512.5) = 4547
+  StepCell& ratcheted = cell(0, 2);
+  ratcheted.velocity = 0.8f;
+  ratcheted.ratchet = 2;
+  ratcheted.pan = -0.3f;
+  ratcheted.delaySend = 0.4f;
+  start();
+  const std::vector<PadHit> hits = run(2 * 6477 + 4547);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[1].sample - hits[0].sample, 4547u / 2);
+  EXPECT_NEAR(hits[0].velocity, 0.864f, 1e-6);
+  EXPECT_FLOAT_EQ(hits[1].velocity, 0.8f);
+  EXPECT_FLOAT_EQ(instance->pads[0].panOffset, -0.3f);
+  EXPECT_FLOAT_EQ(instance->pads[0].sendAmount, 0.4f);
+}
+
+TEST_F(StepTriggers, TripletStepsDelayTheMainHitAndSqueezeRatchetsIntoTwoThirds) {
+  clearPattern();
+  StepCell& triplet = cell(0, 1);
+  triplet.velocity = 0.7f;
+  triplet.ratchet = 4;
+  triplet.triplet = true;
+  start();
+  const std::vector<PadHit> hits = run(2 * kStep);
+  ASSERT_EQ(hits.size(), 4u);
+  EXPECT_TRUE(hits[0].pending);
+  EXPECT_EQ(hits[0].sample, kStep);
+  EXPECT_EQ(hits[0].pendingDelay, 1819) << "trunc(0.44 x 5512.5 x 0.75)";
+  const std::uint32_t extra[] = {918, 1837, 2756};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(hits[i + 1].pending) << "ratchet hits are never late";
+    EXPECT_EQ(hits[i + 1].sample, kStep + extra[i]);
+  }
+}
+
+TEST_F(StepTriggers, LateStepsArePendingByAFractionOfTheUnswungStep) {
+  struct Case {
+    float late;
+    bool triplet;
+    float swing;
+    int delay;
+  };
+  const Case cases[] = {{0.2f, false, 0.0f, 826},   // trunc(0.2 x 5512.5 x 0.75)
+                        {0.2f, false, 1.0f, 826},   // swing stretches the step, not the delay
+                        {0.7f, true, 0.0f, 4134},   // 0.7 + 0.44 is limited to 1
+                        {-0.5f, true, 0.0f, -1},    // -0.06: not late, plays at once
+                        {0.005f, false, 0.0f, -1}};
+  for (const Case& c : cases) {
+    SetUp();
+    clearPattern();
+    setSwing(c.swing);
+    cell(0, 1) = StepCell{0.7f};
+    cell(0, 1).late = c.late;
+    cell(0, 1).triplet = c.triplet;
+    start();
+    const std::vector<PadHit> hits = run(8000);
+    ASSERT_EQ(hits.size(), 1u) << "late " << c.late;
+    EXPECT_EQ(hits[0].pending, c.delay >= 0) << "late " << c.late;
+    if (c.delay >= 0) {
+      EXPECT_EQ(hits[0].pendingDelay, c.delay) << "late " << c.late;
+    }
+  }
+}
+
+TEST_F(StepTriggers, MutedRatchetStepPlaysNothing) {
+  clearPattern();
+  cell(0, 1) = StepCell{0.9f, 4};
+  cell(0, 1).muted = true;
+  start();
+  EXPECT_TRUE(run(2 * kStep).empty());
+}
+
+TEST_F(StepTriggers, ARatchetOfEightNeedsAStepOfSixtyFourSamples) {
+  struct Case {
+    float rate;  // 1/256 at 120 BPM: base = rate / 128
+    std::size_t hits;
+  };
+  for (const Case& c : {Case{8064.0f, 1}, Case{8192.0f, 8}}) {
+    SetUp();
+    clearPattern();
+    instance->mix.hostRate = c.rate;
+    clock().division.repeatDivision = 7;
+    cell(0, 1) = StepCell{0.9f, 8};
+    start();
+    const std::uint32_t length = static_cast<std::uint32_t>(c.rate / 128.0f);
+    const std::vector<PadHit> hits = run(2 * length);
+    EXPECT_EQ(hits.size(), c.hits) << "step of " << length << " samples";
+  }
+}
+
+TEST_F(StepTriggers, MutingAPadMidStepSilencesItsRemainingRatchets) {
+  clearPattern();
+  cell(0, 1) = StepCell{0.9f, 4};
+  start();
+  EXPECT_EQ(run(kStep + 1378).size(), 2u);
+  instance->pads[0].mute = true;
+  EXPECT_TRUE(run(kStep).empty());
+}
+
+TEST_F(StepTriggers, SwitchingPatternPlaysTheNewPatternFromTheNextStep) {
+  start();
+  run(kStep);  // step 1 of groove 0
+  clock().currentPattern = 3;
+  const std::vector<PadHit> hits = run(kStep);  // step 2 of groove 3: only its even-step hat
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].pad, 4);
+  EXPECT_FLOAT_EQ(hits[0].velocity, 0.52f);
+}
+
+}  // namespace
