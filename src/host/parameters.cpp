@@ -58,6 +58,8 @@ void applyGlobalValue(PluginInstance& instance, int index, float v) {
   switch (index) {
     case kParamMstrVol: publish(instance.mix.masterVolTarget, v); break;
     case kParamMagic: publish(instance.mix.magicAmount, v); break;
+    case kParamSCThres: instance.sidechain.scThresholdDb.store(40.0f * v - 40.0f, std::memory_order_relaxed); break;
+    case kParamSCRatio: instance.sidechain.scRatio.store(19.0f * v + 1.0f, std::memory_order_relaxed); break;
     default: break;
   }
 }

@@ -24,6 +24,8 @@ struct EngineSnapshot {
   std::array<std::array<double, kPadParameterKinds>, kPadCount> pads;
   float masterVolTarget;
   float magicAmount;
+  float scThresholdDb;
+  float scRatio;
 };
 
 EngineSnapshot snapshot(const PluginInstance& instance) {
@@ -31,6 +33,8 @@ EngineSnapshot snapshot(const PluginInstance& instance) {
   for (int p = 0; p < kPadCount; ++p) s.pads[p] = padEngineValues(instance.pads[p]);
   s.masterVolTarget = instance.mix.masterVolTarget;
   s.magicAmount = instance.mix.magicAmount;
+  s.scThresholdDb = instance.sidechain.scThresholdDb.load();
+  s.scRatio = instance.sidechain.scRatio.load();
   return s;
 }
 
@@ -68,6 +72,8 @@ TEST(ParameterDefaults, AreStoredWithoutTouchingTheEngine) {
   EXPECT_EQ(after.pads, before.pads);
   EXPECT_EQ(after.masterVolTarget, before.masterVolTarget);
   EXPECT_EQ(after.magicAmount, before.magicAmount);
+  EXPECT_EQ(after.scRatio, before.scRatio) << "the engine keeps its own ratio while the parameter reads 0.5";
+  EXPECT_EQ(after.scThresholdDb, before.scThresholdDb);
 }
 
 TEST_F(HostedEffectFixture, CreatedInstanceHoldsTheDefaults) {
@@ -117,12 +123,27 @@ INSTANTIATE_TEST_SUITE_P(
                       PadCase{kPadMute, 0, 0.5f, 0}, PadCase{kPadMute, 0, 0.51f, 1},
                       PadCase{kPadSolo, 9, 0.5f, 0}, PadCase{kPadSolo, 9, 0.51f, 1}));
 
-TEST(GlobalParameterTargets, MasterVolumeAndDriveFollowTheirValues) {
+TEST(GlobalParameterTargets, MasterVolumeDriveAndSidechainFollowTheirValues) {
   auto instance = std::make_unique<PluginInstance>();
   applyParameter(*instance, kParamMstrVol, 0.3f, false);
   applyParameter(*instance, kParamMagic, 0.7f, false);
+  applyParameter(*instance, kParamSCThres, 0.55f, false);
+  applyParameter(*instance, kParamSCRatio, 0.5f, false);
   EXPECT_FLOAT_EQ(instance->mix.masterVolTarget, 0.3f);
   EXPECT_FLOAT_EQ(instance->mix.magicAmount, 0.7f);
+  EXPECT_NEAR(instance->sidechain.scThresholdDb.load(), -18.0f, 1e-5);
+  EXPECT_FLOAT_EQ(instance->sidechain.scRatio.load(), 10.5f);
+  applyParameter(*instance, kParamSCThres, 0.0f, false);
+  applyParameter(*instance, kParamSCRatio, 1.0f, false);
+  EXPECT_EQ(instance->sidechain.scThresholdDb.load(), -40.0f);
+  EXPECT_EQ(instance->sidechain.scRatio.load(), 20.0f);
+}
+
+TEST(GlobalParameterTargets, SwingReachesTheClockAtTheNextBlock) {
+  auto instance = std::make_unique<PluginInstance>();
+  applyParameter(*instance, kParamSwing, 0.25f, false);
+  clockBlockStart(*instance, true, 0.0, 120.0);
+  EXPECT_FLOAT_EQ(instance->sequencer.swing, 0.25f);
 }
 
 TEST(GlobalParameterTargets, StoredOnlyIndexesChangeNothingElse) {
@@ -142,6 +163,8 @@ TEST(GlobalParameterTargets, StoredOnlyIndexesChangeNothingElse) {
     EXPECT_EQ(after.pads, before.pads) << "index " << index;
     EXPECT_EQ(after.masterVolTarget, before.masterVolTarget) << "index " << index;
     EXPECT_EQ(after.magicAmount, before.magicAmount) << "index " << index;
+    EXPECT_EQ(after.scThresholdDb, before.scThresholdDb) << "index " << index;
+    EXPECT_EQ(after.scRatio, before.scRatio) << "index " << index;
   }
 }
 
