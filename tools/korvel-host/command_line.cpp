@@ -1,0 +1,244 @@
+#include "command_line.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "note_list.h"
+#include "song_time.h"
+
+namespace {
+
+constexpr long long kMinRate = 8000;
+constexpr long long kMaxRate = 768000;
+constexpr long long kMaxBlock = 65536;
+constexpr double kMinTempo = 1.0;
+constexpr double kMaxTempo = 999.0;
+
+// Walks the arguments after the subcommand; "--name value" and "--name=value".
+struct ArgumentCursor {
+  std::vector<std::string> words;
+  size_t position = 0;
+  std::string name;    // current option, without its inline value
+  std::string inline_;  // value given after '='
+  bool hasInline = false;
+};
+
+bool nextWord(ArgumentCursor& cursor, std::string& word) {
+  if (cursor.position >= cursor.words.size()) return false;
+  word = cursor.words[cursor.position++];
+  cursor.hasInline = false;
+  cursor.name = word;
+  if (word.rfind("--", 0) == 0) {
+    size_t equals = word.find('=');
+    if (equals != std::string::npos) {
+      cursor.name = word.substr(0, equals);
+      cursor.inline_ = word.substr(equals + 1);
+      cursor.hasInline = true;
+    }
+  }
+  return true;
+}
+
+bool optionValue(ArgumentCursor& cursor, std::string& value, std::string& error) {
+  if (cursor.hasInline) {
+    value = cursor.inline_;
+    return true;
+  }
+  if (cursor.position >= cursor.words.size()) {
+    error = cursor.name + " needs a value";
+    return false;
+  }
+  value = cursor.words[cursor.position++];
+  return true;
+}
+
+bool flagOption(const ArgumentCursor& cursor, std::string& error) {
+  if (!cursor.hasInline) return true;
+  error = cursor.name + " takes no value";
+  return false;
+}
+
+bool takePluginPath(const std::string& word, std::string& path, std::string& error) {
+  if (!path.empty()) {
+    error = "unexpected argument \"" + word + "\"";
+    return false;
+  }
+  path = word;
+  return true;
+}
+
+bool numberOption(ArgumentCursor& cursor, double low, double high, double& number, std::string& error) {
+  std::string value;
+  if (!optionValue(cursor, value, error)) return false;
+  if (parseFiniteNumber(value, number) && number >= low && number <= high) return true;
+  char range[96];
+  std::snprintf(range, sizeof(range), "%g to %g", low, high);
+  error = "bad " + cursor.name + " \"" + value + "\": expected a number from " + range;
+  return false;
+}
+
+bool integerOption(ArgumentCursor& cursor, long long low, long long high, int& number, std::string& error) {
+  std::string value;
+  long long parsed = 0;
+  if (!optionValue(cursor, value, error)) return false;
+  if (parseBoundedInt(value, low, high, parsed)) {
+    number = static_cast<int>(parsed);
+    return true;
+  }
+  error = "bad " + cursor.name + " \"" + value + "\": expected a whole number from " + std::to_string(low) + " to " +
+          std::to_string(high);
+  return false;
+}
+
+bool parseInfo(ArgumentCursor& cursor, InfoOptions& options, std::string& error) {
+  std::string word;
+  while (nextWord(cursor, word)) {
+    if (cursor.name == "--json") {
+      if (!flagOption(cursor, error)) return false;
+      options.json = true;
+    } else if (word.rfind("--", 0) == 0) {
+      error = "unknown option " + cursor.name + " for info";
+      return false;
+    } else if (!takePluginPath(word, options.pluginPath, error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool parseRenderOption(ArgumentCursor& cursor, RenderOptions& options, std::string& error) {
+  const std::string& name = cursor.name;
+  std::string value;
+  if (name == "--out") return optionValue(cursor, options.outputPath, error);
+  if (name == "--seconds") return optionValue(cursor, options.seconds, error);
+  if (name == "--bars") return optionValue(cursor, options.bars, error);
+  if (name == "--tempo") return numberOption(cursor, kMinTempo, kMaxTempo, options.tempo, error);
+  if (name == "--rate")
+    return numberOption(cursor, static_cast<double>(kMinRate), static_cast<double>(kMaxRate), options.sampleRate, error);
+  if (name == "--block") return integerOption(cursor, 1, kMaxBlock, options.blockSize, error);
+  if (name == "--program") return integerOption(cursor, 0, 0x7FFFFFFF, options.program, error);
+  if (name == "--notes" || name == "--param" || name == "--automate") {
+    if (!optionValue(cursor, value, error)) return false;
+    auto& list = name == "--notes" ? options.notes : name == "--param" ? options.parameterSettings : options.automationPoints;
+    list.push_back(value);
+    return true;
+  }
+  bool* flag = name == "--play"               ? &options.playing
+               : name == "--all-outputs"      ? &options.allOutputs
+               : name == "--print-automation" ? &options.printAutomation
+               : name == "--json"             ? &options.json
+                                              : nullptr;
+  if (flag) {
+    *flag = true;
+    return flagOption(cursor, error);
+  }
+  if (name == "--no-time-info") {
+    options.timeInfo = false;
+    return flagOption(cursor, error);
+  }
+  error = "unknown option " + name + " for render";
+  return false;
+}
+
+bool parseRender(ArgumentCursor& cursor, RenderOptions& options, std::string& error) {
+  std::string word;
+  while (nextWord(cursor, word)) {
+    bool ok = word.rfind("--", 0) == 0 ? parseRenderOption(cursor, options, error)
+                                       : takePluginPath(word, options.pluginPath, error);
+    if (!ok) return false;
+  }
+  if (options.outputPath.empty()) {
+    error = "render needs --out FILE.wav";
+    return false;
+  }
+  if (!options.seconds.empty() && !options.bars.empty()) {
+    error = "give either --seconds or --bars, not both";
+    return false;
+  }
+  return true;
+}
+
+bool parseProbe(ArgumentCursor& cursor, ProbeOptions& options, std::string& error) {
+  std::string word;
+  while (nextWord(cursor, word)) {
+    if (cursor.name == "--list") {
+      options.list = true;
+      if (!flagOption(cursor, error)) return false;
+    } else if (cursor.name == "--script") {
+      if (!optionValue(cursor, options.scriptPath, error)) return false;
+    } else if (word.rfind("--", 0) == 0) {
+      error = "unknown option " + cursor.name + " for probe";
+      return false;
+    } else if (options.pluginPath.empty()) {
+      options.pluginPath = word;
+    } else {
+      options.steps.push_back(word);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseCommandLine(int argc, char** argv, Command& command, std::string& error) {
+  if (argc < 2) {
+    error = "no command given (korvel-host help shows the commands)";
+    return false;
+  }
+  std::string name = argv[1];
+  ArgumentCursor cursor;
+  for (int index = 2; index < argc; ++index) cursor.words.emplace_back(argv[index]);
+  bool ok = true;
+  std::string* pluginPath = nullptr;
+  if (name == "help" || name == "--help" || name == "-h") {
+    command.kind = CommandKind::help;
+    return true;
+  } else if (name == "info") {
+    command.kind = CommandKind::info;
+    ok = parseInfo(cursor, command.info, error);
+    pluginPath = &command.info.pluginPath;
+  } else if (name == "render") {
+    command.kind = CommandKind::render;
+    ok = parseRender(cursor, command.render, error);
+    pluginPath = &command.render.pluginPath;
+  } else if (name == "probe") {
+    command.kind = CommandKind::probe;
+    ok = parseProbe(cursor, command.probe, error);
+    if (command.probe.list) return ok;
+    pluginPath = &command.probe.pluginPath;
+  } else {
+    error = "unknown command \"" + name + "\" (korvel-host help shows the commands)";
+    return false;
+  }
+  if (ok && pluginPath->empty()) {
+    error = name + " needs the path of a plug-in";
+    return false;
+  }
+  return ok;
+}
+
+void printUsage() {
+  std::printf(
+      "korvel-host: a command-line VST 2 host\n"
+      "\n"
+      "  korvel-host info PLUGIN [--json]\n"
+      "      identification, flags, counts, program names, parameters, pins, canDo answers\n"
+      "  korvel-host render PLUGIN --out FILE.wav [options]\n"
+      "      --seconds S | --bars B   length (default %.0f s; bars of 4/4 at the tempo)\n"
+      "      --tempo BPM              host tempo (default 120)\n"
+      "      --play                   transport playing (default stopped)\n"
+      "      --no-time-info           answer the plug-in's time request with nothing\n"
+      "      --rate HZ --block N      sample rate (default 44100) and block size (default 512)\n"
+      "      --program K              select program K first\n"
+      "      --notes LIST             TIME:NOTE:VELOCITY[:LENGTH],... (repeatable)\n"
+      "      --param P=V              set parameter P (index or name) to V in 0..1 (repeatable)\n"
+      "      --automate P@TIME=V      automation point; straight lines between points (repeatable)\n"
+      "      --all-outputs            write every output, not only the first pair\n"
+      "      --print-automation       list the plug-in's automation notifications\n"
+      "      --json                   print the measurements as JSON\n"
+      "      times: 1.5 or 1.5s seconds, 2b beats (quarter notes), 1bar bars of 4/4;\n"
+      "      note lengths default to %.2f s\n"
+      "  korvel-host probe PLUGIN [--script FILE|-] [STEP ...]\n"
+      "      runs checks a normal host never makes; korvel-host probe --list shows them\n",
+      kDefaultRenderSeconds, kDefaultNoteSeconds);
+}

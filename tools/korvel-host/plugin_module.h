@@ -1,0 +1,16 @@
+// A plug-in library loaded into this process, and its entry point.
+#pragma once
+
+#include <string>
+
+#include "vst2/vst2.h"
+
+struct PluginModule {
+  void* handle = nullptr;  // dlopen handle or HMODULE
+  PluginEntryProc entry = nullptr;
+};
+
+// Loads the library and finds "VSTPluginMain" (or the old name "main").
+// On failure the module stays empty and error holds one line.
+bool loadPluginModule(const std::string& path, PluginModule& module, std::string& error);
+void unloadPluginModule(PluginModule& module);

@@ -1,0 +1,66 @@
+#include <windows.h>
+
+#include <cstring>
+
+#include "plugin_module.h"
+
+namespace {
+
+std::wstring widen(const std::string& text) {
+  int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+  wide.resize(static_cast<size_t>(length - 1));
+  return wide;
+}
+
+std::string lastErrorText() {
+  DWORD code = GetLastError();
+  char buffer[256] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                buffer, sizeof(buffer), nullptr);
+  // System messages end in a line break; the error must stay on one line.
+  while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r' || buffer[length - 1] == ' '))
+    buffer[--length] = '\0';
+  if (length == 0) return "error " + std::to_string(code);
+  return buffer;
+}
+
+PluginEntryProc findEntry(HMODULE module, const char* name) {
+  FARPROC symbol = GetProcAddress(module, name);
+  PluginEntryProc entry = nullptr;
+  static_assert(sizeof(symbol) == sizeof(entry));
+  std::memcpy(&entry, &symbol, sizeof(entry));
+  return entry;
+}
+
+}  // namespace
+
+bool loadPluginModule(const std::string& path, PluginModule& module, std::string& error) {
+  module = {};
+  // No "missing DLL" dialog box: a command-line host reports the failure itself.
+  UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE handle = LoadLibraryW(widen(path).c_str());
+  std::string reason = handle ? std::string() : lastErrorText();
+  SetErrorMode(previousMode);
+  if (!handle) {
+    error = "cannot load " + path + ": " + reason;
+    return false;
+  }
+  PluginEntryProc entry = findEntry(handle, "VSTPluginMain");
+  if (!entry) entry = findEntry(handle, "main");
+  if (!entry) {
+    FreeLibrary(handle);
+    error = path + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main";
+    return false;
+  }
+  module.handle = handle;
+  module.entry = entry;
+  return true;
+}
+
+void unloadPluginModule(PluginModule& module) {
+  if (module.handle) FreeLibrary(static_cast<HMODULE>(module.handle));
+  module = {};
+}

@@ -1,0 +1,77 @@
+#include "render_report.h"
+
+#include <cstdio>
+
+#include "json_writer.h"
+
+namespace {
+
+double durationSeconds(const RenderResult& result) { return static_cast<double>(result.frames) / result.sampleRate; }
+
+// Zero wall time (a tiny render) has no meaningful multiple.
+double realTimeFactor(const RenderResult& result) {
+  return result.wallSeconds > 0.0 ? durationSeconds(result) / result.wallSeconds : 0.0;
+}
+
+}  // namespace
+
+void printRenderText(const RenderResult& result, const HostRecord& host, bool printAutomation) {
+  std::printf("wrote %s: %.3f s, %lld frames at %.0f Hz, %zu channels, 32-bit float\n", result.outputPath.c_str(),
+              durationSeconds(result), result.frames, result.sampleRate, result.channels.size());
+  for (size_t channel = 0; channel < result.channels.size(); ++channel) {
+    const ChannelLevels& levels = result.channels[channel];
+    double rms = rmsLevel(levels);
+    std::printf("channel %2zu: peak %9.6f (%7s dBFS)  rms %9.6f (%7s dBFS)", channel + 1, levels.peak,
+                decibelText(levels.peak).c_str(), rms, decibelText(rms).c_str());
+    if (levels.nonFinite) std::printf("  %llu NON-FINITE samples", static_cast<unsigned long long>(levels.nonFinite));
+    std::printf("\n");
+  }
+  std::printf("speed: %.1fx real time (%.3f s)\n", realTimeFactor(result), result.wallSeconds);
+  if (!printAutomation) return;
+  std::printf("automation notifications: %zu\n", host.automation.size());
+  for (const AutomationRecord& record : host.automation)
+    std::printf("  automate %d = %.6f\n", record.index, static_cast<double>(record.value));
+}
+
+void printRenderJson(const RenderResult& result, const HostRecord& host, bool printAutomation) {
+  JsonWriter json;
+  jsonBeginObject(json);
+  jsonKey(json, "output");
+  jsonString(json, result.outputPath);
+  jsonKey(json, "frames");
+  jsonNumber(json, result.frames);
+  jsonKey(json, "sampleRate");
+  jsonNumber(json, result.sampleRate);
+  jsonKey(json, "seconds");
+  jsonNumber(json, durationSeconds(result));
+  jsonKey(json, "realTimeFactor");
+  jsonNumber(json, realTimeFactor(result));
+  jsonKey(json, "channels");
+  jsonBeginArray(json);
+  for (const ChannelLevels& levels : result.channels) {
+    jsonBeginObject(json);
+    jsonKey(json, "peak");
+    jsonNumber(json, levels.peak);
+    jsonKey(json, "rms");
+    jsonNumber(json, rmsLevel(levels));
+    jsonKey(json, "nonFinite");
+    jsonNumber(json, static_cast<long long>(levels.nonFinite));
+    jsonEndObject(json);
+  }
+  jsonEndArray(json);
+  if (printAutomation) {
+    jsonKey(json, "automation");
+    jsonBeginArray(json);
+    for (const AutomationRecord& record : host.automation) {
+      jsonBeginObject(json);
+      jsonKey(json, "index");
+      jsonNumber(json, static_cast<long long>(record.index));
+      jsonKey(json, "value");
+      jsonNumber(json, static_cast<double>(record.value));
+      jsonEndObject(json);
+    }
+    jsonEndArray(json);
+  }
+  jsonEndObject(json);
+  jsonFinish(json);
+}
