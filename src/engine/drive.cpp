@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ln_cosh.h"
 #include "engine/tanh_saturators.h"
 
 namespace {
@@ -34,8 +35,8 @@ float lowPass(float& s, float x, float c) {
   return y;
 }
 
-float bandPass(DriveSvf& f, float x, float g, float damping, float denominator) {
-  const float bp = g * (x - (g + damping) * f.ic1 - f.ic2) / denominator + f.ic1;
+float bandPass(DriveSvf& f, float x, float g, float damping, float inverseDenominator) {
+  const float bp = g * (x - (g + damping) * f.ic1 - f.ic2) * inverseDenominator + f.ic1;
   f.ic1 = 2.0f * bp - f.ic1;
   f.ic2 = 2.0f * (g * bp + f.ic2) - f.ic2;
   return bp;
@@ -51,15 +52,16 @@ Bands splitBands(DriveChannel& ch, float x, const DriveState& st) {
 
 void retuneTilt(DriveState& st) {
   st.gTilt = clampedTan(st.tiltHz, st.cachedRate);
-  st.dTilt = 1.0f + 1.3f * st.gTilt + st.gTilt * st.gTilt;
+  st.dTiltInverse = 1.0f / (1.0f + 1.3f * st.gTilt + st.gTilt * st.gTilt);
 }
 
 void computeCoefficients(DriveState& st, float fs) {
+  buildLnCoshTable();  // normally done at creation; never per sample
   st.cachedRate = fs;
   st.c140 = onePoleCoefficient(140.0f, fs);
   st.c3000 = onePoleCoefficient(3000.0f, fs);
   st.g290 = clampedTan(290.0f, fs);
-  st.d290 = 1.0f + 1.56f * st.g290 + st.g290 * st.g290;
+  st.d290Inverse = 1.0f / (1.0f + 1.56f * st.g290 + st.g290 * st.g290);
   retuneTilt(st);
   st.rmsCoef = static_cast<float>(1.0 - std::exp(-1.0 / (0.12 * fs)));
   st.dcR = 1.0f - 31.415926f / fs;
@@ -78,9 +80,9 @@ float lowBand(DriveChannel& ch, float low, float lowMono, float g, float kLow) {
 }
 
 float midBand(DriveChannel& ch, float mid, const DriveState& st, float g) {
-  const float bp290 = bandPass(ch.band290, mid, st.g290, 1.56f, st.d290);
+  const float bp290 = bandPass(ch.band290, mid, st.g290, 1.56f, st.d290Inverse);
   const float x = mid - 0.14f * g * bp290;
-  const float bpTilt = bandPass(ch.bandTilt, x, st.gTilt, 1.3f, st.dTilt);
+  const float bpTilt = bandPass(ch.bandTilt, x, st.gTilt, 1.3f, st.dTiltInverse);
   const float sat = tanhSat(x + 0.14f * g * bpTilt, ch.satMid, 1.0f + 0.65f * g);
   return x + (sat - x) * 0.5f * g;
 }
@@ -133,9 +135,9 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   const Bands bl = splitBands(st.left, inL, st);
   const Bands br = splitBands(st.right, inR, st);
   followBandEnvelopes(st, bl, br);
-  const float sum = st.envLow + st.envMid + st.envHigh + 0.00001f;
-  const float lowShare = st.envLow / sum;
-  const float brightness = 1.9f * st.envHigh / sum + 0.45f * (1.0f - lowShare);
+  const float inverseSum = 1.0f / (st.envLow + st.envMid + st.envHigh + 0.00001f);
+  const float lowShare = st.envLow * inverseSum;
+  const float brightness = 1.9f * st.envHigh * inverseSum + 0.45f * (1.0f - lowShare);
   st.tiltHz += (std::min(brightness, 1.0f) * 1100.0f + 650.0f - st.tiltHz) * 0.002f;
   const bool retuneTick = st.sampleCounter == 0;
   st.sampleCounter = (st.sampleCounter + 1) % kDriveRetuneInterval;

@@ -40,10 +40,11 @@ struct DriveState {
   float cachedRate = -1.0f;  // rate the coefficients were made for; -1 forces the first computation
   float c140 = 0.0f;         // one-pole split coefficients
   float c3000 = 0.0f;
-  float g290 = 0.0f;  // 290 Hz band-pass: prewarped gain and denominator
-  float d290 = 1.0f;
+  // Band-passes: prewarped gain and the reciprocal of the denominator, so no divide per sample.
+  float g290 = 0.0f;  // at 290 Hz
+  float d290Inverse = 1.0f;
   float gTilt = 0.0f;  // presence band-pass at tiltHz
-  float dTilt = 1.0f;
+  float dTiltInverse = 1.0f;
   float rmsCoef = 0.0f;
   float dcR = 0.0f;  // DC-blocker pole
   int sampleCounter = 0;  // 0..15, the retune tick at 0

@@ -1,7 +1,9 @@
 // ln cosh(u) from a small table: the antiderivative of tanh used by the saturators.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 constexpr int kLnCoshPoints = 513;
 constexpr double kLnCoshPointsPerUnit = 51.2;  // 513 points cover 0..10
@@ -9,27 +11,24 @@ constexpr double kLnCoshSpacing = 5.0 / 256.0;  // 1 / 51.2, exact in binary: no
 constexpr double kLnCoshTableEnd = 10.0;
 constexpr double kLn2 = 0.69314718055994530942;
 
-// Second-order expansion of ln cosh around one point; one lookup touches one cache line.
+// Second-order expansion of ln cosh around one point, in steps of the point spacing so a lookup
+// needs no conversion back from the index; one lookup touches one cache line.
 struct alignas(32) LnCoshPoint {
   double value;  // ln cosh(x)
-  double slope;  // tanh(x)
-  double curve;  // (1 - tanh^2(x)) / 2
+  double slope;  // tanh(x) * spacing
+  double curve;  // (1 - tanh^2(x)) / 2 * spacing^2
 };
 
 struct LnCoshTable {
   LnCoshPoint points[kLnCoshPoints];
 };
 
-LnCoshTable makeLnCoshTable();
+// Read-only once built. The saturators read it without a guard check in their inner loop, so it
+// must be built before: instance creation builds it, and so does the drive's first coefficient step.
+extern LnCoshTable lnCoshTable;
 
-// Built once on first use; the static's guard makes the first use thread-safe.
-inline const LnCoshTable& lnCoshTable() {
-  static const LnCoshTable table = makeLnCoshTable();
-  return table;
-}
-
-// Instance creation calls this so the audio thread's first block never builds the table.
-inline void buildLnCoshTable() { (void)lnCoshTable(); }
+// Builds the table once; thread-safe, cheap after the first call.
+void buildLnCoshTable();
 
 // Exact ln cosh for the few callers that run it a couple of times per sample;
 // |u| + ln(1 + e^-2|u|) - ln 2 never overflows where cosh itself would.
@@ -38,13 +37,16 @@ inline double lnCoshExact(double u) {
   return a + std::log1p(std::exp(-2.0 * a)) - kLn2;
 }
 
-// Table form for the saturators that run many times per sample.
+// Table form for the saturators that run many times per sample: the nearest point and the offset
+// from it, in point steps (-0.5..0.5). Adding 1.5 * 2^52 rounds to the nearest integer and leaves it
+// in the low mantissa bits, which keeps the slow float-to-int conversion off the critical path.
 inline double lnCosh(double u) {
+  constexpr double kRounder = 6755399441055744.0;
   const double a = std::fabs(u);
   if (!(a < kLnCoshTableEnd)) return a - kLn2;
-  const LnCoshTable& table = lnCoshTable();
-  const int i = static_cast<int>(a * kLnCoshPointsPerUnit + 0.5);
-  const double d = a - i * kLnCoshSpacing;
-  const LnCoshPoint& point = table.points[i];
-  return point.value + (point.slope + point.curve * d) * d;
+  const double steps = a * kLnCoshPointsPerUnit;
+  const double rounded = steps + kRounder;
+  const double offset = steps - (rounded - kRounder);
+  const LnCoshPoint& point = lnCoshTable.points[std::bit_cast<std::uint64_t>(rounded) & 0x3ffu];
+  return point.value + (point.slope + point.curve * offset) * offset;
 }

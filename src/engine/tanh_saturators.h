@@ -26,7 +26,9 @@ inline float tanhSat(float x, float& state, float k) {
   if (std::fabs(step) < kAdaaMinStep) {
     y = static_cast<double>(std::tanh(static_cast<float>(kk * mid))) / kk;
   } else {
-    y = (lnCosh(kk * xd) - lnCosh(kk * p)) / (kk * kk * step);
+    // The reciprocal is ready long before the lookups: a multiply, not a divide, ends the chain.
+    const double scale = 1.0 / (kk * kk * step);
+    y = (lnCosh(kk * xd) - lnCosh(kk * p)) * scale;
   }
   state = x;
   const float result = static_cast<float>(y - mid + xd);
