@@ -67,7 +67,7 @@ void renderKick(const KickSettings& settings, float fs, std::span<float> left, s
     const float hz = sweepSpan * std::exp(-settings.sweepRate * t) + settings.endHz;
     float s = advanceSine(body, hz, fs) * std::exp(-settings.amplitudeRate * t);
     if (settings.recipe == kHarmonicRecipe) {
-      s += 0.35f * static_cast<float>(std::sin(2.0 * body.phase)) * std::exp(-14.0f * t);
+      s += 0.35f * static_cast<float>(oscillatorSine(2.0 * body.phase)) * std::exp(-14.0f * t);
     } else if (settings.recipe == kFoldRecipe) {
       s = std::sin(2.2f * s);
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kits/oscillator_sine.h"
+
 inline constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 // A 64-bit phase accumulator, advanced before it is read so the first frame
@@ -17,7 +19,7 @@ inline double phaseIncrement(float hz, float fs) { return kTwoPi * static_cast<d
 
 inline float advanceSineBy(SinePhase& oscillator, double increment) {
   oscillator.phase += increment;
-  return static_cast<float>(std::sin(oscillator.phase));
+  return static_cast<float>(oscillatorSine(oscillator.phase));
 }
 
 inline float advanceSine(SinePhase& oscillator, float hz, float fs) {
