@@ -12,7 +12,9 @@ std::atomic<int> allocationCount{0};
 
 }  // namespace
 
-// Counts heap allocations while a render is being watched.
+// Counts heap allocations while a render is being watched. GCC pairs the inlined
+// replacement new with free() and warns, though both sides are ours.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1);
   if (void* memory = std::malloc(size ? size : 1)) return memory;
