@@ -1,7 +1,9 @@
 #include "engine/drive.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/ln_cosh.h"
 #include "engine/tanh_saturators.h"
@@ -11,10 +13,34 @@ namespace {
 constexpr float kDriveFallbackRate = 48000.0f;
 constexpr double kPi = 3.14159265358979323846;
 
+// Left and right in one SSE2 register: both channels share every instruction.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = std::int64_t __attribute__((vector_size(16)));
+
+Pair load(const DrivePair& memory) { return std::bit_cast<Pair>(memory); }
+
+void store(DrivePair& memory, Pair v) { memory = std::bit_cast<DrivePair>(v); }
+
+Pair absolute(Pair v) {
+  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & INT64_MAX);
+}
+
+double laneSum(Pair v) { return v[0] + v[1]; }
+
+bool bothBelow(Pair v, double limit) {
+  const PairBits below = v < limit;  // false for NaN
+  return below[0] && below[1];
+}
+
+bool bothAtLeast(Pair v, double limit) {
+  const PairBits atLeast = v >= limit;
+  return atLeast[0] && atLeast[1];
+}
+
 struct Bands {
-  float low;
-  float mid;
-  float high;
+  Pair low;
+  Pair mid;
+  Pair high;
 };
 
 // Prewarped gain, limited below Nyquist so low host rates stay stable.
@@ -28,25 +54,65 @@ float onePoleCoefficient(float hz, float fs) {
 }
 
 // Trapezoidal one-pole low-pass.
-float lowPass(float& s, float x, float c) {
-  const float v = (x - s) * c;
-  const float y = s + v;
+Pair lowPass(DrivePair& memory, Pair x, double c) {
+  Pair s = load(memory);
+  const Pair v = (x - s) * c;
+  const Pair y = s + v;
   s = y + v;
+  store(memory, s);
   return y;
 }
 
-float bandPass(DriveSvf& f, float x, float g, float damping, float inverseDenominator) {
-  const float bp = g * (x - (g + damping) * f.ic1 - f.ic2) * inverseDenominator + f.ic1;
-  f.ic1 = 2.0f * bp - f.ic1;
-  f.ic2 = 2.0f * (g * bp + f.ic2) - f.ic2;
+Pair bandPass(DriveSvf& f, Pair x, double g, double damping, double inverseDenominator) {
+  Pair ic1 = load(f.ic1);
+  Pair ic2 = load(f.ic2);
+  const Pair bp = g * (x - (g + damping) * ic1 - ic2) * inverseDenominator + ic1;
+  ic1 = 2.0 * bp - ic1;
+  ic2 = 2.0 * (g * bp + ic2) - ic2;
+  store(f.ic1, ic1);
+  store(f.ic2, ic2);
   return bp;
 }
 
+// ln cosh of two arguments in 0..10 at once.
+Pair lnCoshPair(Pair a) {
+  const Pair steps = a * kLnCoshPointsPerUnit;
+  const Pair rounded = steps + kLnCoshRounder;
+  const Pair offset = steps - (rounded - kLnCoshRounder);
+  const PairBits index = reinterpret_cast<PairBits>(rounded) & static_cast<std::int64_t>(kLnCoshIndexMask);
+  const LnCoshPoint& l = lnCoshTable.points[index[0]];
+  const LnCoshPoint& r = lnCoshTable.points[index[1]];
+  const Pair value{l.value, r.value};
+  const Pair slope{l.slope, r.slope};
+  const Pair curve{l.curve, r.curve};
+  return value + (slope + curve * offset) * offset;
+}
+
+// tanhSat on both channels. The vector path covers the common case; a channel that needs the
+// midpoint form, the table's tail or a non-finite repair makes both go through the scalar form.
+Pair tanhSatPair(Pair x, DrivePair& memory, double k) {
+  const Pair p = load(memory);
+  k = std::max(k, kSaturatorMinDrive);
+  const Pair kx = x * k;
+  const Pair kp = p * k;
+  const Pair step = x - p;
+  if (!bothAtLeast(absolute(step), kAdaaMinStep) || !bothBelow(absolute(kx), kLnCoshTableEnd) ||
+      !bothBelow(absolute(kp), kLnCoshTableEnd)) {
+    const double left = tanhSat(x[0], memory.left, k);
+    const double right = tanhSat(x[1], memory.right, k);
+    return Pair{left, right};
+  }
+  const Pair scale = 1.0 / (step * (k * k));
+  const Pair y = (lnCoshPair(absolute(kx)) - lnCoshPair(absolute(kp))) * scale;
+  store(memory, x);
+  return y - (x + p) * 0.5 + x;
+}
+
 // Low + mid + high reproduce the input exactly (up to rounding).
-Bands splitBands(DriveChannel& ch, float x, const DriveState& st) {
-  const float low = lowPass(ch.split140[1], lowPass(ch.split140[0], x, st.c140), st.c140);
-  const float rest = x - low;
-  const float mid = lowPass(ch.split3000[1], lowPass(ch.split3000[0], rest, st.c3000), st.c3000);
+Bands splitBands(DriveState& st, Pair x) {
+  const Pair low = lowPass(st.split140[1], lowPass(st.split140[0], x, st.c140), st.c140);
+  const Pair rest = x - low;
+  const Pair mid = lowPass(st.split3000[1], lowPass(st.split3000[0], rest, st.c3000), st.c3000);
   return {low, mid, rest - mid};
 }
 
@@ -67,33 +133,45 @@ void computeCoefficients(DriveState& st, float fs) {
   st.dcR = 1.0f - 31.415926f / fs;
 }
 
-void followBandEnvelopes(DriveState& st, const Bands& l, const Bands& r) {
-  st.envLow += ((std::fabs(l.low) + std::fabs(r.low)) * 0.5f - st.envLow) * 0.0025f;
-  st.envMid += ((std::fabs(l.mid) + std::fabs(r.mid)) * 0.5f - st.envMid) * 0.0025f;
-  st.envHigh += ((std::fabs(l.high) + std::fabs(r.high)) * 0.5f - st.envHigh) * 0.0035f;
+float channelMean(Pair v) { return static_cast<float>(laneSum(absolute(v)) * 0.5); }
+
+void followBandEnvelopes(DriveState& st, const Bands& b) {
+  st.envLow += (channelMean(b.low) - st.envLow) * 0.0025f;
+  st.envMid += (channelMean(b.mid) - st.envMid) * 0.0025f;
+  st.envHigh += (channelMean(b.high) - st.envHigh) * 0.0035f;
 }
 
-float lowBand(DriveChannel& ch, float low, float lowMono, float g, float kLow) {
-  const float x = low + (lowMono - low) * 0.45f * g;
-  const float sat = tanhSat(x + 0.09f * g * x * x, ch.satLow, kLow);
-  return x + (sat - x) * 0.6f * g;
+// Both sides move toward the mono low end before saturating.
+Pair lowBand(DriveState& st, Pair low, double g, double kLow) {
+  const double lowMono = laneSum(low) * 0.5;
+  const Pair x = low + (lowMono - low) * (0.45 * g);
+  const Pair sat = tanhSatPair(x + (0.09 * g) * x * x, st.satLow, kLow);
+  return x + (sat - x) * (0.6 * g);
 }
 
-float midBand(DriveChannel& ch, float mid, const DriveState& st, float g) {
-  const float bp290 = bandPass(ch.band290, mid, st.g290, 1.56f, st.d290Inverse);
-  const float x = mid - 0.14f * g * bp290;
-  const float bpTilt = bandPass(ch.bandTilt, x, st.gTilt, 1.3f, st.dTiltInverse);
-  const float sat = tanhSat(x + 0.14f * g * bpTilt, ch.satMid, 1.0f + 0.65f * g);
-  return x + (sat - x) * 0.5f * g;
+Pair midBand(DriveState& st, Pair mid, double g) {
+  const Pair bp290 = bandPass(st.band290, mid, st.g290, 1.56, st.d290Inverse);
+  const Pair x = mid - (0.14 * g) * bp290;
+  const Pair bpTilt = bandPass(st.bandTilt, x, st.gTilt, 1.3, st.dTiltInverse);
+  const Pair sat = tanhSatPair(x + (0.14 * g) * bpTilt, st.satMid, 1.0 + 0.65 * g);
+  return x + (sat - x) * (0.5 * g);
 }
 
-float highBand(DriveChannel& ch, float high, float g, float highScale) {
-  const float sat = tanhSat(high, ch.satHigh, 1.0f + 0.55f * g);
-  return (high + (sat - high) * 0.55f * g) * highScale;
+Pair highBand(DriveState& st, Pair high, double g) {
+  const Pair sat = tanhSatPair(high, st.satHigh, 1.0 + 0.55 * g);
+  const double scale = (1.0 + 0.16 * g) / (1.0 + 1.9 * g * st.envHigh);
+  return (high + (sat - high) * (0.55 * g)) * scale;
 }
 
-float outputSaturation(DriveChannel& ch, float x, float g) {
-  return x + (tanhSat(x, ch.satOut, 1.0f + 0.16f * g) - x) * 0.4f * g;
+// Side of mid and high widened; the low end keeps its own (narrowed) image.
+Pair widen(Pair lowOut, Pair midHigh, double g) {
+  const double m = laneSum(midHigh) * 0.5;
+  const double s = (midHigh[0] - midHigh[1]) * 0.5 * (1.0 + 0.18 * g);
+  return lowOut + Pair{m + s, m - s};
+}
+
+Pair outputSaturation(DriveState& st, Pair x, double g) {
+  return x + (tanhSatPair(x, st.satOut, 1.0 + 0.16 * g) - x) * (0.4 * g);
 }
 
 void updateMakeupTarget(DriveState& st) {
@@ -102,16 +180,13 @@ void updateMakeupTarget(DriveState& st) {
   st.makeupTarget = measurable ? static_cast<float>(std::clamp(ratio, 0.65, 1.35)) : 1.0f;
 }
 
-double meanSquare(float l, float r) {
-  const double dl = l;
-  const double dr = r;
-  return (dl * dl + dr * dr) * 0.5;
-}
+double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
 
 // About 5 Hz.
-float blockDc(float& dc, float x, float r) {
-  const float y = x - dc;
-  dc = x - y * r;
+Pair blockDc(DrivePair& memory, Pair x, double r) {
+  const Pair dc = load(memory);
+  const Pair y = x - dc;
+  store(memory, x - y * r);
   return y;
 }
 
@@ -125,16 +200,14 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
     if (!std::isfinite(right)) right = 0.0f;
     return;
   }
-  const float inL = std::isfinite(left) ? left : 0.0f;
-  const float inR = std::isfinite(right) ? right : 0.0f;
+  const Pair in{std::isfinite(left) ? left : 0.0, std::isfinite(right) ? right : 0.0};
   const float fs = hostRate > 1000.0f ? hostRate : kDriveFallbackRate;
   const float d = std::min(amount, 1.0f);
-  const float g = 0.35f * d * d + 0.65f * d;
+  const double g = 0.35f * d * d + 0.65f * d;
   if (std::fabs(fs - st.cachedRate) > 1.0f) computeCoefficients(st, fs);
 
-  const Bands bl = splitBands(st.left, inL, st);
-  const Bands br = splitBands(st.right, inR, st);
-  followBandEnvelopes(st, bl, br);
+  const Bands bands = splitBands(st, in);
+  followBandEnvelopes(st, bands);
   const float inverseSum = 1.0f / (st.envLow + st.envMid + st.envHigh + 0.00001f);
   const float lowShare = st.envLow * inverseSum;
   const float brightness = 1.9f * st.envHigh * inverseSum + 0.45f * (1.0f - lowShare);
@@ -143,28 +216,20 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   st.sampleCounter = (st.sampleCounter + 1) % kDriveRetuneInterval;
   if (retuneTick) retuneTilt(st);
 
-  const float lowMono = (bl.low + br.low) * 0.5f;
-  const float kLow = 1.0f + g * (0.48f + 0.16f * lowShare);
-  const float lowL = lowBand(st.left, bl.low, lowMono, g, kLow);
-  const float lowR = lowBand(st.right, br.low, lowMono, g, kLow);
-  const float highScale = (1.0f + 0.16f * g) / (1.0f + 1.9f * g * st.envHigh);
-  const float mhL = midBand(st.left, bl.mid, st, g) + highBand(st.left, bl.high, g, highScale);
-  const float mhR = midBand(st.right, br.mid, st, g) + highBand(st.right, br.high, g, highScale);
-  const float m = (mhL + mhR) * 0.5f;
-  const float s = (mhL - mhR) * 0.5f * (1.0f + 0.18f * g);
-  const float outL = outputSaturation(st.left, lowL + m + s, g);
-  const float outR = outputSaturation(st.right, lowR + m - s, g);
+  const Pair lowOut = lowBand(st, bands.low, g, 1.0 + g * (0.48 + 0.16 * lowShare));
+  const Pair midHigh = midBand(st, bands.mid, g) + highBand(st, bands.high, g);
+  const Pair out = outputSaturation(st, widen(lowOut, midHigh, g), g);
 
-  const double rmsCoef = st.rmsCoef;
-  st.rmsIn += (meanSquare(inL, inR) - st.rmsIn) * rmsCoef;
-  st.rmsOut += (meanSquare(outL, outR) - st.rmsOut) * rmsCoef;
+  st.rmsIn += (meanSquare(in) - st.rmsIn) * st.rmsCoef;
+  st.rmsOut += (meanSquare(out) - st.rmsOut) * st.rmsCoef;
   if (retuneTick) updateMakeupTarget(st);
   st.makeup += (st.makeupTarget - st.makeup) * 1.5f * st.rmsCoef;
   if (!std::isfinite(st.makeup)) st.makeup = 1.0f;
-  const float applied = 1.0f + (st.makeup - 1.0f) * g;
+  const double applied = 1.0 + (st.makeup - 1.0) * g;
 
-  left = blockDc(st.left.dc, outL * applied, st.dcR);
-  right = blockDc(st.right.dc, outR * applied, st.dcR);
+  const Pair y = blockDc(st.dc, out * applied, st.dcR);
+  left = static_cast<float>(y[0]);
+  right = static_cast<float>(y[1]);
   if (!std::isfinite(left) || !std::isfinite(right)) {
     resetDrive(st);
     if (!std::isfinite(left)) left = 0.0f;

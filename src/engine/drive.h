@@ -7,27 +7,28 @@ constexpr int kDriveRetuneInterval = 16;      // samples between presence and ma
 constexpr float kDriveTiltStartHz = 980.0f;
 constexpr double kDriveRmsFloor = 0.0000001;
 
-// Trapezoidal state-variable filter memory.
-struct DriveSvf {
-  float ic1 = 0.0f;
-  float ic2 = 0.0f;
+// One memory for both channels, side by side so the stage runs them as one two-lane vector.
+struct alignas(16) DrivePair {
+  double left = 0.0;
+  double right = 0.0;
 };
 
-struct DriveChannel {
-  float split140[2] = {};   // two cascaded one-pole low-passes at 140 Hz
-  float split3000[2] = {};  // and two at 3000 Hz
-  DriveSvf band290;
-  DriveSvf bandTilt;
-  float satLow = 0.0f;  // tanhSat memories, one per saturator
-  float satMid = 0.0f;
-  float satHigh = 0.0f;
-  float satOut = 0.0f;
-  float dc = 0.0f;  // DC-blocker memory
+// Trapezoidal state-variable filter memory.
+struct DriveSvf {
+  DrivePair ic1;
+  DrivePair ic2;
 };
 
 struct DriveState {
-  DriveChannel left;
-  DriveChannel right;
+  DrivePair split140[2];   // two cascaded one-pole low-passes at 140 Hz
+  DrivePair split3000[2];  // and two at 3000 Hz
+  DriveSvf band290;
+  DriveSvf bandTilt;
+  DrivePair satLow;  // tanhSat memories, one per saturator and channel
+  DrivePair satMid;
+  DrivePair satHigh;
+  DrivePair satOut;
+  DrivePair dc;  // DC-blocker memory
   float envLow = 0.0f;  // band envelopes, linear level
   float envMid = 0.0f;
   float envHigh = 0.0f;

@@ -10,6 +10,10 @@ constexpr double kLnCoshPointsPerUnit = 51.2;  // 513 points cover 0..10
 constexpr double kLnCoshSpacing = 5.0 / 256.0;  // 1 / 51.2, exact in binary: no division per lookup
 constexpr double kLnCoshTableEnd = 10.0;
 constexpr double kLn2 = 0.69314718055994530942;
+// Adding 1.5 * 2^52 rounds to the nearest integer and leaves it in the low mantissa bits, which
+// keeps the slow float-to-int conversion off the critical path of a lookup.
+constexpr double kLnCoshRounder = 6755399441055744.0;
+constexpr std::uint64_t kLnCoshIndexMask = 0x3ff;
 
 // Second-order expansion of ln cosh around one point, in steps of the point spacing so a lookup
 // needs no conversion back from the index; one lookup touches one cache line.
@@ -38,15 +42,13 @@ inline double lnCoshExact(double u) {
 }
 
 // Table form for the saturators that run many times per sample: the nearest point and the offset
-// from it, in point steps (-0.5..0.5). Adding 1.5 * 2^52 rounds to the nearest integer and leaves it
-// in the low mantissa bits, which keeps the slow float-to-int conversion off the critical path.
+// from it, in point steps (-0.5..0.5).
 inline double lnCosh(double u) {
-  constexpr double kRounder = 6755399441055744.0;
   const double a = std::fabs(u);
   if (!(a < kLnCoshTableEnd)) return a - kLn2;
   const double steps = a * kLnCoshPointsPerUnit;
-  const double rounded = steps + kRounder;
-  const double offset = steps - (rounded - kRounder);
-  const LnCoshPoint& point = lnCoshTable.points[std::bit_cast<std::uint64_t>(rounded) & 0x3ffu];
+  const double rounded = steps + kLnCoshRounder;
+  const double offset = steps - (rounded - kLnCoshRounder);
+  const LnCoshPoint& point = lnCoshTable.points[std::bit_cast<std::uint64_t>(rounded) & kLnCoshIndexMask];
   return point.value + (point.slope + point.curve * offset) * offset;
 }

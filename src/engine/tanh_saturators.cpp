@@ -5,7 +5,7 @@ float adaaTanh(float x, float& state, float k) {
     state = 0.0f;
     return 0.0f;
   }
-  const double kk = std::max(k, kSaturatorMinDrive);
+  const double kk = std::max(static_cast<double>(k), kSaturatorMinDrive);
   const double xd = x;
   const double p = state;
   double y;

@@ -8,31 +8,31 @@
 
 // Below this input step the antiderivative quotient loses its precision; the midpoint is used instead.
 constexpr double kAdaaMinStep = 0.0001;
-constexpr float kSaturatorMinDrive = 0.05f;
+constexpr double kSaturatorMinDrive = 0.05;
 
 // Saturates only the curvature: the linear part of x passes unfiltered, so small signals stay exact.
-// state: the previous input.
-inline float tanhSat(float x, float& state, float k) {
+// state: the previous input. Computed in double: the quotient of two close ln cosh values.
+inline double tanhSat(double x, double& state, double k) {
   if (!std::isfinite(x)) {
-    state = 0.0f;
-    return 0.0f;
+    state = 0.0;
+    return 0.0;
   }
   const double p = std::isfinite(state) ? state : 0.0;
-  const double kk = std::max(k, kSaturatorMinDrive);
-  const double xd = x;
-  const double mid = (xd + p) * 0.5;
-  const double step = xd - p;
+  k = std::max(k, kSaturatorMinDrive);
+  const double mid = (x + p) * 0.5;
+  const double step = x - p;
   double y;
   if (std::fabs(step) < kAdaaMinStep) {
-    y = static_cast<double>(std::tanh(static_cast<float>(kk * mid))) / kk;
+    // Single precision is plenty here and much cheaper; quiet tails take this branch a lot.
+    y = static_cast<double>(std::tanh(static_cast<float>(k * mid))) / k;
   } else {
     // The reciprocal is ready long before the lookups: a multiply, not a divide, ends the chain.
-    const double scale = 1.0 / (kk * kk * step);
-    y = (lnCosh(kk * xd) - lnCosh(kk * p)) * scale;
+    const double scale = 1.0 / (k * k * step);
+    y = (lnCosh(k * x) - lnCosh(k * p)) * scale;
   }
   state = x;
-  const float result = static_cast<float>(y - mid + xd);
-  return std::isfinite(result) ? result : 0.0f;
+  const double result = y - mid + x;
+  return std::isfinite(result) ? result : 0.0;
 }
 
 // Plain ADAA tanh(k x), not divided by k; state: the previous input.

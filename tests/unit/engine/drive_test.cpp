@@ -102,6 +102,20 @@ TEST(Drive, MonoInputStaysMono) {
   }
 }
 
+// Left and right run side by side; swapping the inputs must swap the outputs exactly.
+TEST(Drive, ChannelsAreTreatedAlike) {
+  DriveState straight, swapped;
+  for (int n = 0; n < 20000; ++n) {
+    const float a = static_cast<float>(3.0 * std::sin(n * 0.017) * std::sin(n * 0.0007));
+    const float b = static_cast<float>(0.6 * std::sin(n * 0.31) + ((n / 3000) % 2 ? 0.0 : 0.00002 * n));
+    float l1 = a, r1 = b, l2 = b, r2 = a;
+    driveProcess(straight, l1, r1, 0.9f, 44100.0f);
+    driveProcess(swapped, l2, r2, 0.9f, 44100.0f);
+    ASSERT_EQ(l1, r2) << n;
+    ASSERT_EQ(r1, l2) << n;
+  }
+}
+
 TEST(Drive, SaturationAddsHarmonicsToALoudSine) {
   DriveState drive;
   const double fs = 48000.0, hz = 375.0;  // 128 samples per cycle
@@ -203,8 +217,9 @@ TEST(Drive, ResetRestoresCreationValues) {
   EXPECT_EQ(drive.makeup, 1.0f);
   EXPECT_EQ(drive.makeupTarget, 1.0f);
   EXPECT_EQ(drive.envLow, 0.0f);
-  EXPECT_EQ(drive.left.satOut, 0.0f);
-  EXPECT_EQ(drive.right.band290.ic1, 0.0f);
+  EXPECT_EQ(drive.satOut.left, 0.0);
+  EXPECT_EQ(drive.band290.ic1.right, 0.0);
+  EXPECT_EQ(drive.dc.left, 0.0);
   EXPECT_EQ(drive.sampleCounter, 0);
 }
 

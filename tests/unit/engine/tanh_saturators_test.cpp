@@ -16,27 +16,27 @@ class TanhSat : public ::testing::Test {
 
 TEST_F(TanhSat, SettlesToTanhOverKForAConstantInput) {
   struct Case {
-    float x, k;
+    double x, k;
   };
-  for (const Case c : {Case{2.0f, 1.0f}, Case{-0.5f, 3.0f}, Case{0.05f, 1.4f}, Case{1.0f, 0.01f}}) {
-    float state = 0.0f;
-    float y = 0.0f;
+  for (const Case c : {Case{2.0, 1.0}, Case{-0.5, 3.0}, Case{0.05, 1.4}, Case{1.0, 0.01}}) {
+    double state = 0.0;
+    double y = 0.0;
     for (int i = 0; i < 4; ++i) y = tanhSat(c.x, state, c.k);
-    const double k = std::max(c.k, 0.05f);
+    const double k = std::max(c.k, 0.05);
     EXPECT_NEAR(y, std::tanh(k * c.x) / k, 2e-6) << c.x << " k " << c.k;
     EXPECT_EQ(state, c.x);
   }
 }
 
 TEST_F(TanhSat, MovingInputFollowsTheAntiderivativeQuotient) {
-  float state = 0.0f;
-  float previous = 0.0f;
+  double state = 0.0;
+  double previous = 0.0;
   double worst = 0.0;
   const double k = 1.6;
   for (int n = 1; n < 2000; ++n) {
-    const float x = static_cast<float>(1.5 * std::sin(n * 0.05));
-    const float y = tanhSat(x, state, static_cast<float>(k));
-    const double mid = (x + static_cast<double>(previous)) / 2.0;
+    const double x = 1.5 * std::sin(n * 0.05);
+    const double y = tanhSat(x, state, k);
+    const double mid = (x + previous) / 2.0;
     const double quotient = (referenceLnCosh(k * x) - referenceLnCosh(k * previous)) / (k * k * (x - previous));
     worst = std::max(worst, std::fabs(y - (quotient - mid + x)));
     previous = x;
@@ -45,24 +45,24 @@ TEST_F(TanhSat, MovingInputFollowsTheAntiderivativeQuotient) {
 }
 
 TEST_F(TanhSat, SmallSignalsPassAlmostUnchanged) {
-  float state = 0.0f;
+  double state = 0.0;
   for (int n = 0; n < 500; ++n) {
-    const float x = static_cast<float>(0.001 * std::sin(n * 0.3));
-    EXPECT_NEAR(tanhSat(x, state, 1.0f), x, 1e-8);
+    const double x = 0.001 * std::sin(n * 0.3);
+    EXPECT_NEAR(tanhSat(x, state, 1.0), x, 1e-9);
   }
 }
 
 TEST_F(TanhSat, NonFiniteInputGivesZeroAndClearsTheState) {
-  float state = 0.7f;
-  EXPECT_EQ(tanhSat(std::numeric_limits<float>::quiet_NaN(), state, 1.0f), 0.0f);
-  EXPECT_EQ(state, 0.0f);
-  state = 0.7f;
-  EXPECT_EQ(tanhSat(std::numeric_limits<float>::infinity(), state, 1.0f), 0.0f);
-  EXPECT_EQ(state, 0.0f);
+  double state = 0.7;
+  EXPECT_EQ(tanhSat(std::numeric_limits<double>::quiet_NaN(), state, 1.0), 0.0);
+  EXPECT_EQ(state, 0.0);
+  state = 0.7;
+  EXPECT_EQ(tanhSat(std::numeric_limits<double>::infinity(), state, 1.0), 0.0);
+  EXPECT_EQ(state, 0.0);
   // A broken state counts as 0.
-  state = std::numeric_limits<float>::quiet_NaN();
-  float clean = 0.0f;
-  EXPECT_EQ(tanhSat(0.8f, state, 2.0f), tanhSat(0.8f, clean, 2.0f));
+  state = std::numeric_limits<double>::quiet_NaN();
+  double clean = 0.0;
+  EXPECT_EQ(tanhSat(0.8, state, 2.0), tanhSat(0.8, clean, 2.0));
 }
 
 TEST(AdaaTanh, ConstantAndStepValues) {
