@@ -118,49 +118,54 @@ struct ReadPositions {
   double left, right;
 };
 
-double advanceBy(double& phase, double hz, float fs) {
-  const double now = phase;
-  phase = wrapPhase(phase + hz / fs);
+// Rates of the main LFO and of each type's further phases (0: unused).
+constexpr double kLfoHz[kDelayTypeCount][3] = {
+    {0.55, 1.73, 0.0}, {0.38, 6.2, 6.47}, {1.15, 0.0, 0.0}, {0.42, 0.59, 0.0}, {0.31, 0.0, 0.0}};
+
+struct LfoPhases {
+  double main, first, second;
+};
+
+// Returns this sample's phases and moves the type's LFOs on by one sample.
+LfoPhases advanceLfos(SendDelay& delay, int type, float fs) {
+  double* extra = delay.typePhase[type];
+  const LfoPhases now{delay.lfoPhase, extra[0], extra[1]};
+  delay.lfoPhase = wrapPhase(now.main + kLfoHz[type][0] / fs);
+  if (kLfoHz[type][1] > 0.0) extra[0] = wrapPhase(now.first + kLfoHz[type][1] / fs);
+  if (kLfoHz[type][2] > 0.0) extra[1] = wrapPhase(now.second + kLfoHz[type][2] / fs);
   return now;
 }
 
 // The modulated read positions of each type, in samples behind the write index.
-ReadPositions modulatedReads(SendDelay& delay, int type, float tone, float drive, float width, float fs) {
-  const double d = delay.smoothedDelay;
-  double* extra = delay.typePhase[type];
+ReadPositions modulatedReads(double d, int type, const LfoPhases& phase, float tone, float drive, float width,
+                             float fs) {
+  const double v = phase.main;
   switch (type) {
     case kDelayTape: {
-      const double v = advanceBy(delay.lfoPhase, 0.38, fs);
-      const double p1 = advanceBy(extra[0], 6.2, fs);
-      const double p2 = advanceBy(extra[1], 6.47, fs);
       const double e = (0.00032 * drive + 0.00058) * fs;
       const double f = (0.00008 * drive + 0.0001) * fs;
       const double v2 = v + 0.16;
-      return {d + e * (0.22 * std::sin(2.0 * kTwoPi * v + 0.4) + std::sin(kTwoPi * v)) + f * std::sin(kTwoPi * p1),
+      return {d + e * (0.22 * std::sin(2.0 * kTwoPi * v + 0.4) + std::sin(kTwoPi * v)) +
+                  f * std::sin(kTwoPi * phase.first),
               d + e * (0.22 * std::sin(2.0 * kTwoPi * v2 + 0.4) + std::sin(kTwoPi * v2)) +
-                  f * std::sin(kTwoPi * p2) + 0.00045 * fs};
+                  f * std::sin(kTwoPi * phase.second) + 0.00045 * fs};
     }
     case kDelayOilCan: {
-      const double v = advanceBy(delay.lfoPhase, 1.15, fs);
       const double w = ((1.0 - tone) * 0.0005 + 0.0011) * fs;
       const double v2 = v + 0.22;
       return {d + w * (0.35 * std::sin(2.0 * kTwoPi * v + 0.7) + std::sin(kTwoPi * v)),
               d + w * (0.35 * std::sin(2.0 * kTwoPi * v2 + 0.7) + std::sin(kTwoPi * v2))};
     }
     case kDelayDigital: {
-      const double v = advanceBy(delay.lfoPhase, 0.42, fs);
-      const double w = advanceBy(extra[0], 0.59, fs);
       const double b = (0.82 * tone + 0.18) * std::clamp(static_cast<double>(width), 0.2, 1.5) * 0.00038 * fs;
-      return {d + b * std::sin(kTwoPi * v), d + b * std::cos(kTwoPi * w)};
+      return {d + b * std::sin(kTwoPi * v), d + b * std::cos(kTwoPi * phase.first)};
     }
     case kDelayShimmer: {
-      const double v = advanceBy(delay.lfoPhase, 0.31, fs);
       const double a = 0.00045 * fs;
       return {d + a * std::sin(kTwoPi * v), d + a * std::cos(kTwoPi * v)};
     }
     default: {
-      const double v = advanceBy(delay.lfoPhase, 0.55, fs);
-      const double w = advanceBy(extra[0], 1.73, fs);
+      const double w = phase.first;
       const double a = ((1.0 - 0.45 * tone) * 0.00055 + 0.00045) * fs;
       return {d + a * (0.78 * std::sin(kTwoPi * v) + 0.22 * std::sin(kTwoPi * w)),
               d + a * (0.78 * std::cos(kTwoPi * v) + 0.22 * std::cos(kTwoPi * w))};
@@ -190,6 +195,16 @@ void applyWidth(float& l, float& r, float width) {
   const float side = (l - r) * 0.5f * sideGain * norm;
   l = mid + side;
   r = mid - side;
+}
+
+float cachedTarget(DelayTargetCache& cache, int note, double tempo, float hostRate) {
+  if (note != cache.note || tempo != cache.tempo || hostRate != cache.rate) {
+    cache.note = note;
+    cache.tempo = tempo;
+    cache.rate = hostRate;
+    cache.samples = delayTargetSamples(note, tempo, hostRate);
+  }
+  return cache.samples;
 }
 
 }  // namespace
@@ -230,34 +245,44 @@ void delayClear(SendDelay& delay) {
   for (int c = 0; c < 2; ++c) {
     clearBiasedSat(delay.inputSat[c]);
     delay.inputDc[c] = DcBlock16{};
-    delay.feedbackTanh[c] = 0.0f;
+    delay.feedbackTanh[c] = AdaaTanh{};
     delay.feedbackDc[c] = DcBlock16{};
     delay.outputShelfMemory[c] = BiquadMemory{};
-    delay.outputTanh[c] = 0.0f;
+    delay.outputTanh[c] = AdaaTanh{};
     for (auto& band : delay.eq.memory) band[c] = BiquadMemory{};
   }
   delay.refreshCountdown = 0;
   delay.indicatorPhase = 0.0;
   delay.pingPongIndicator = 0.0f;
   delay.characters.memory = CharacterMemory{};
+  // Fresh saturators are not yet at rest, so the quiet count starts over.
+  delay.quiet = DelayQuiet{};
 }
 
-void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double tempo, float& outL, float& outR) {
-  const float sendL = finiteOrZero(inL), sendR = finiteOrZero(inR);
-  const float fs = workingFs(hostRate);
-  const int type = std::clamp(delay.delayType, 0, kDelayTypeCount - 1);
-  const float tone = unitControl(delay.tone);
-  const float drive = finiteOrZero(delay.delayDrive);
-  const bool pingPong = delay.pingPong;
+namespace {
 
-  smoothDelayTime(delay, delayTargetSamples(delay.delayNote, tempo, hostRate), fs, type);
-  if (--delay.refreshCountdown <= 0) {
-    delay.refreshCountdown = kDelayRefreshInterval;
-    delayRefresh(delay, hostRate);
-  }
+// Type, tone and drive decide which states are in the signal path; a change may wake frozen ones.
+bool samePath(const DelayQuiet& quiet, int type, float tone, float drive) {
+  return quiet.type == type && quiet.tone == tone && quiet.drive == drive;
+}
+
+void advanceIndicator(SendDelay& delay, bool refresh, bool pingPong) {
+  delay.indicatorPhase += 1.0 / std::max(static_cast<double>(delay.smoothedDelay), 100.0);
+  if (delay.indicatorPhase >= 2.0) delay.indicatorPhase -= 2.0;
+  // The editor looks every 16 ms; a cosine per sample would buy it nothing.
+  if (refresh) delay.pingPongIndicator = pingPong ? static_cast<float>(std::cos(kPi * delay.indicatorPhase)) : 0.0f;
+}
+
+struct LinePair {
+  float left, right;
+};
+
+// Input drive, modulated reads, character, feedback EQ and loop saturation; writes the lines.
+// Returns the wet pair before output shaping and what was written.
+CharacterOutput runLoop(SendDelay& delay, float sendL, float sendR, int type, float tone, float drive, float fs,
+                        float& written) {
   const float dcR = delay.rate.dcR;
-  delay.duckGain = duckGainFor(delay, sendL, sendR, unitControl(delay.duckAmount));
-
+  const bool pingPong = delay.pingPong;
   float in[2] = {sendL, sendR};
   if (drive > 0.005f) {
     const float k = 1.0f + 1.15f * drive, bias = 0.06f * drive;
@@ -265,13 +290,13 @@ void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double
   }
 
   DelayLines& lines = delay.lines;
-  const double lfoPhase = delay.lfoPhase;
-  const ReadPositions reads = modulatedReads(delay, type, tone, drive, delay.delayWidth, fs);
+  const LfoPhases phase = advanceLfos(delay, type, fs);
+  const ReadPositions reads = modulatedReads(delay.smoothedDelay, type, phase, tone, drive, delay.delayWidth, fs);
   const double dL = std::clamp(reads.left, static_cast<double>(kReadMin), static_cast<double>(kReadMax));
   const double dR = std::clamp(reads.right, static_cast<double>(kReadMin), static_cast<double>(kReadMax));
   const CharacterInput tap{readLine(lines.left, lines.writeIndex, dL),
                            readLine(lines.right, lines.writeIndex, dR),
-                           dL, dR, lfoPhase, tone, drive, fs, dcR, &lines};
+                           dL, dR, phase.main, tone, drive, fs, dcR, &lines};
   const CharacterOutput character = runCharacter(delay.characters, type, tap);
 
   float fb[2] = {character.fbL, character.fbR};
@@ -279,35 +304,82 @@ void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double
     if (!delay.eq.active[b]) continue;
     for (int c = 0; c < 2; ++c) fb[c] = processBiquad(delay.eq.filter[b], delay.eq.memory[b][c], fb[c]);
   }
-
   const float j = std::clamp(unitControl(delay.feedback), 0.0f, 0.94f / delay.feedbackLimit);
-  const float loopK = std::max(1.05f + 0.65f * drive, kSaturatorMinDrive);
+  const float loopK = saturatorDrive(1.05f + 0.65f * drive);
   float back[2] = {(pingPong ? fb[1] : fb[0]) * j, (pingPong ? fb[0] : fb[1]) * j};
   for (int c = 0; c < 2; ++c) {
-    back[c] = dcBlock16(adaaTanh(back[c], delay.feedbackTanh[c], loopK) / loopK, delay.feedbackDc[c], dcR);
+    back[c] = dcBlock16(adaaTanhStep(back[c], delay.feedbackTanh[c], loopK) / loopK, delay.feedbackDc[c], dcR);
   }
   // Ping-pong feeds the right line first, so a left send answers from the right.
-  const float writeL = (pingPong ? 0.64f * in[1] : in[0]) + back[0];
-  const float writeR = (pingPong ? in[0] + 0.14f * in[1] : in[1]) + back[1];
-  lines.left[lines.writeIndex] = std::clamp(finiteOrZero(writeL), -kLineLimit, kLineLimit);
-  lines.right[lines.writeIndex] = std::clamp(finiteOrZero(writeR), -kLineLimit, kLineLimit);
+  const float writeL = std::clamp(finiteOrZero((pingPong ? 0.64f * in[1] : in[0]) + back[0]), -kLineLimit, kLineLimit);
+  const float writeR = std::clamp(finiteOrZero((pingPong ? in[0] + 0.14f * in[1] : in[1]) + back[1]), -kLineLimit, kLineLimit);
+  lines.left[lines.writeIndex] = writeL;
+  lines.right[lines.writeIndex] = writeR;
   lines.writeIndex = (lines.writeIndex + 1) & kDelayLineMask;
+  written = std::fabs(writeL) + std::fabs(writeR);
+  delay.loopGain = j;
+  return character;
+}
 
+// Tone shelf, output saturation, ducking, width.
+LinePair shapeWet(SendDelay& delay, const CharacterOutput& character, float tone) {
   float wet[2] = {character.wetL, character.wetR};
   const bool shelved = std::fabs(tone - 0.5f) > 0.01f;
+  const float j = delay.loopGain;
   const float level = delay.duckGain / std::sqrt(1.0f + 0.18f * j * j);
   for (int c = 0; c < 2; ++c) {
     if (shelved) wet[c] = processBiquad(delay.outputShelf, delay.outputShelfMemory[c], wet[c]);
-    wet[c] = adaaTanh(wet[c], delay.outputTanh[c], 0.55f) / 0.55f * level;
+    wet[c] = adaaTanhStep(wet[c], delay.outputTanh[c], 0.55f) / 0.55f * level;
   }
   applyWidth(wet[0], wet[1], delay.delayWidth);
+  return {wet[0], wet[1]};
+}
+
+}  // namespace
+
+void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double tempo, float& outL, float& outR) {
+  const float sendL = finiteOrZero(inL), sendR = finiteOrZero(inR);
+  const float fs = workingFs(hostRate);
+  const int type = std::clamp(delay.delayType, 0, kDelayTypeCount - 1);
+  const float tone = unitControl(delay.tone);
+  const float drive = finiteOrZero(delay.delayDrive);
+
+  smoothDelayTime(delay, cachedTarget(delay.target, delay.delayNote, tempo, hostRate), fs, type);
+  const bool refresh = --delay.refreshCountdown <= 0;
+  if (refresh) {
+    delay.refreshCountdown = kDelayRefreshInterval;
+    delayRefresh(delay, hostRate);
+  }
+  delay.duckGain = duckGainFor(delay, sendL, sendR, unitControl(delay.duckAmount));
+
+  DelayQuiet& quiet = delay.quiet;
+  if (!samePath(quiet, type, tone, drive)) {
+    quiet = DelayQuiet{type, tone, drive, 0};
+  }
+  const bool silentSend = sendL == 0.0f && sendR == 0.0f;
+  if (silentSend && quiet.samples >= kDelayLineLength) {
+    // Every line slot and every state in the path is exactly 0, so the full pass would output 0
+    // and change nothing but its phases and decaying envelopes, which are moved on here.
+    advanceLfos(delay, type, fs);
+    idleCharacter(delay.characters, type, tone, fs);
+    delay.lines.writeIndex = (delay.lines.writeIndex + 1) & kDelayLineMask;
+    outL = outR = 0.0f;
+    advanceIndicator(delay, refresh, delay.pingPong);
+    return;
+  }
+
+  float written = 0.0f;
+  const CharacterOutput character = runLoop(delay, sendL, sendR, type, tone, drive, fs, written);
+  const LinePair wet = shapeWet(delay, character, tone);
+  if (silentSend && written == 0.0f && wet.left == 0.0f && wet.right == 0.0f) {
+    if (quiet.samples < kDelayLineLength) ++quiet.samples;
+  } else {
+    quiet.samples = 0;
+  }
 
   updateMixGains(delay, unitControl(delay.delayReturn));
   const float outputLevel = finiteOrZero(delay.delayLevel);
-  outL = (wet[0] * delay.wetMix + sendL * delay.dryMix) * outputLevel;
-  outR = (wet[1] * delay.wetMix + sendR * delay.dryMix) * outputLevel;
-
-  delay.indicatorPhase += 1.0 / std::max(static_cast<double>(delay.smoothedDelay), 100.0);
-  if (delay.indicatorPhase >= 2.0) delay.indicatorPhase -= 2.0;
-  delay.pingPongIndicator = pingPong ? static_cast<float>(std::cos(kPi * delay.indicatorPhase)) : 0.0f;
+  outL = (wet.left * delay.wetMix + sendL * delay.dryMix) * outputLevel;
+  outR = (wet.right * delay.wetMix + sendR * delay.dryMix) * outputLevel;
+  advanceIndicator(delay, refresh, delay.pingPong);
 }

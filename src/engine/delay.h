@@ -41,6 +41,23 @@ struct DelayRateCoefficients {
   float duckRelease = 0.0f;   // 180 ms
 };
 
+// The synced time of the last note, tempo and rate seen; they change rarely, the division is not free.
+struct DelayTargetCache {
+  int note = -1;
+  double tempo = 0.0;
+  float rate = 0.0f;
+  float samples = 0.0f;
+};
+
+// Counts samples that sent silence, wrote 0 into both lines and produced no wet output, on one
+// signal path (type, tone, drive). After a full line length of them everything in the path is 0.
+struct DelayQuiet {
+  int type = -1;
+  float tone = -1.0f;
+  float drive = -1.0f;
+  int samples = 0;
+};
+
 struct SendDelay {
   // Controls, at their values after creation.
   bool enabled = true;  // always on; the render loop checks it
@@ -60,7 +77,7 @@ struct SendDelay {
       {kDelayEqHighShelf, 4200.0f, -4.5f, 1.0f},
   };
 
-  // Read by the editor: -1 (left) .. +1 (right), 0 without ping-pong.
+  // Read by the editor: -1 (left) .. +1 (right), 0 without ping-pong; updated every 64 samples.
   float pingPongIndicator = 0.0f;
 
   // Working state.
@@ -76,10 +93,10 @@ struct SendDelay {
   float duckGain = 1.0f;
   BiasedSat inputSat[2];
   DcBlock16 inputDc[2];
-  float feedbackTanh[2] = {};
+  AdaaTanh feedbackTanh[2];
   DcBlock16 feedbackDc[2];
   BiquadMemory outputShelfMemory[2];
-  float outputTanh[2] = {};
+  AdaaTanh outputTanh[2];
   int refreshCountdown = 0;    // 0: refresh on the next sample
   double indicatorPhase = 0.0;  // 0..2
 
@@ -89,6 +106,9 @@ struct SendDelay {
   float tunedTone = -1.0f;
   float smoothingRate = 0.0f;  // fs the smoothing coefficients belong to
   float smoothingCoef[2] = {};  // 28 ms, 8 ms
+  DelayTargetCache target;
+  DelayQuiet quiet;
+  float loopGain = 0.0f;        // this sample's feedback gain J
   float mixFor = -1.0f;         // delayReturn the mix gains belong to
   float dryMix = 1.0f, wetMix = 0.0f;
 

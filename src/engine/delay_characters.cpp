@@ -16,13 +16,29 @@ float follow(float env, float level, float attack, float release) {
   return env + (level - env) * (level > env ? attack : release);
 }
 
+// The 380 Hz one-pole whose output moves the tape's bias.
+void followBias(TapeMemory& m, float xL, float xR, float fs) {
+  if (fs != m.poleRate) {
+    m.poleRate = fs;
+    m.pole = static_cast<float>(std::exp(-2387.6106 / static_cast<double>(fs)));
+  }
+  m.lpL += (xL - m.lpL) * (1.0f - m.pole);
+  m.lpR += (xR - m.lpR) * (1.0f - m.pole);
+  if (!std::isfinite(m.lpL)) m.lpL = 0.0f;
+  if (!std::isfinite(m.lpR)) m.lpR = 0.0f;
+}
+
+void followCompander(BbdMemory& m, float xL, float xR, const BbdTuning& t) {
+  m.envL = follow(m.envL, std::fabs(xL), t.attack, t.release);
+  m.envR = follow(m.envR, std::fabs(xR), t.attack, t.release);
+  if (!std::isfinite(m.envL)) m.envL = 0.0f;
+  if (!std::isfinite(m.envR)) m.envR = 0.0f;
+}
+
 }  // namespace
 
 CharacterOutput processBbd(BbdMemory& m, const BbdTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in) {
-  m.envL = follow(m.envL, std::fabs(in.xL), t.attack, t.release);
-  m.envR = follow(m.envR, std::fabs(in.xR), t.attack, t.release);
-  if (!std::isfinite(m.envL)) m.envL = 0.0f;
-  if (!std::isfinite(m.envR)) m.envR = 0.0f;
+  followCompander(m, in.xL, in.xR, t);
   const float k = 1.25f + 0.65f * in.drive;
   float y[2] = {in.xL / (1.0f + 0.2f * m.envL), in.xR / (1.0f + 0.2f * m.envR)};
   for (int c = 0; c < 2; ++c) {
@@ -33,14 +49,7 @@ CharacterOutput processBbd(BbdMemory& m, const BbdTuning& t, DcBlock16 (&dc)[2],
 }
 
 CharacterOutput processTape(TapeMemory& m, const TapeTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in) {
-  if (in.fs != m.poleRate) {
-    m.poleRate = in.fs;
-    m.pole = static_cast<float>(std::exp(-2387.6106 / static_cast<double>(in.fs)));
-  }
-  m.lpL += (in.xL - m.lpL) * (1.0f - m.pole);
-  m.lpR += (in.xR - m.lpR) * (1.0f - m.pole);
-  if (!std::isfinite(m.lpL)) m.lpL = 0.0f;
-  if (!std::isfinite(m.lpR)) m.lpR = 0.0f;
+  followBias(m, in.xL, in.xR, in.fs);
   const float biasDepth = 0.16f + 0.12f * in.drive;
   const float k = 1.18f + 0.65f * in.drive;
   const float x[2] = {in.xL, in.xR};
@@ -91,9 +100,9 @@ CharacterOutput processDigital(DigitalMemory& m, DcBlock16 (&dc)[2], const Chara
     xL = allpass(m.b, allpass(m.a, xL, g), 0.88f * g);
     xR = allpass(m.f, allpass(m.e, xR, g), 0.88f * g);
   }
-  const float k = std::max(0.8f + 0.55f * in.drive, kSaturatorMinDrive);
-  const float yL = dcBlock16(adaaTanh(xL, m.tanhMemory[0], k) / k, dc[0], in.dcR);
-  const float yR = dcBlock16(adaaTanh(xR, m.tanhMemory[1], k) / k, dc[1], in.dcR);
+  const float k = saturatorDrive(0.8f + 0.55f * in.drive);
+  const float yL = dcBlock16(adaaTanhStep(xL, m.tanhMemory[0], k) / k, dc[0], in.dcR);
+  const float yR = dcBlock16(adaaTanhStep(xR, m.tanhMemory[1], k) / k, dc[1], in.dcR);
   return {yL, yR, yL, yR};
 }
 
@@ -145,4 +154,33 @@ void tuneBbdAntiAlias(BbdTuning& bbd, float delayMs, float tone, float rate, boo
   bbd.tunedHz = fc;
   bbd.lowPass1 = lowPass(fc, kButterworthQ1, rate);
   bbd.lowPass2 = lowPass(fc, kButterworthQ2, rate);
+}
+
+void idleCharacter(DelayCharacters& characters, int type, float tone, float fs) {
+  CharacterMemory& m = characters.memory;
+  switch (type) {
+    case kDelayTape:
+      followBias(m.tape, 0.0f, 0.0f, fs);
+      return;
+    case kDelayOilCan:
+      idleDiffuser(m.oilCan.a);
+      idleDiffuser(m.oilCan.b);
+      idleDiffuser(m.oilCan.e);
+      idleDiffuser(m.oilCan.f);
+      return;
+    case kDelayDigital:
+      if (digitalDiffuserGain(tone) > 0.0f) {
+        idleDiffuser(m.digital.a);
+        idleDiffuser(m.digital.b);
+        idleDiffuser(m.digital.e);
+        idleDiffuser(m.digital.f);
+      }
+      return;
+    case kDelayShimmer:
+      idleShimmer(m.shimmer);
+      return;
+    default:
+      followCompander(m.bbd, 0.0f, 0.0f, characters.tuning.bbd);
+      return;
+  }
 }

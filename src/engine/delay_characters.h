@@ -62,7 +62,7 @@ struct DigitalMemory {
   Diffuser<233> b;
   Diffuser<173> e;
   Diffuser<269> f;
-  float tanhMemory[2] = {};
+  AdaaTanh tanhMemory[2];
 };
 
 struct ShimmerMemory {
@@ -80,7 +80,7 @@ struct ShimmerMemory {
   Diffuser<269> f;
   Diffuser<419> g;
   Diffuser<607> h;
-  float tanhMemory[2] = {};
+  AdaaTanh tanhMemory[2];
   // Blend gains of the last tone seen.
   float blendTone = -1.0f;
   float fifthGain = 0.0f, octaveGain = 0.0f, dryGain = 0.0f, shiftedGain = 0.0f;
@@ -128,6 +128,8 @@ struct CharacterOutput {
 };
 
 CharacterOutput runCharacter(DelayCharacters& characters, int type, const CharacterInput& in);
+// One sample of a drained model with zero taps: moves on what still changes (envelopes, phases, indexes).
+void idleCharacter(DelayCharacters& characters, int type, float tone, float fs);
 CharacterOutput processBbd(BbdMemory& m, const BbdTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
 CharacterOutput processTape(TapeMemory& m, const TapeTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
 CharacterOutput processOilCan(OilCanMemory& m, const OilCanTuning& t, DcBlock16 (&dc)[2],
@@ -135,6 +137,7 @@ CharacterOutput processOilCan(OilCanMemory& m, const OilCanTuning& t, DcBlock16 
 CharacterOutput processDigital(DigitalMemory& m, DcBlock16 (&dc)[2], const CharacterInput& in);
 CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock16 (&dc)[2],
                                const CharacterInput& in);
+void idleShimmer(ShimmerMemory& m);
 
 // Coefficients that depend only on the rate.
 void tuneCharactersForRate(CharacterTuning& tuning, float rate);

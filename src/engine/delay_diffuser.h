@@ -26,3 +26,9 @@ inline void clearDiffuser(Diffuser<Length>& diffuser) {
   for (float& v : diffuser.buffer) v = 0.0f;
   diffuser.index = 0;
 }
+
+// What allpass does to an all-zero diffuser with a zero input: only the index moves.
+template <int Length>
+inline void idleDiffuser(Diffuser<Length>& diffuser) {
+  if (++diffuser.index == Length) diffuser.index = 0;
+}

@@ -30,6 +30,13 @@ float shiftRead(const float* ring, int i0, double p) {
   return static_cast<float>(a + b);
 }
 
+void advanceHeads(ShimmerMemory& m) {
+  m.octA = advance(m.octA, kOctaveStep);
+  m.octB = advance(m.octB, kOctaveStep);
+  m.fifthA = advance(m.fifthA, kFifthStep);
+  m.fifthB = advance(m.fifthB, kFifthStep);
+}
+
 void updateBlend(ShimmerMemory& m, float tone) {
   if (tone == m.blendTone) return;
   m.blendTone = tone;
@@ -49,10 +56,7 @@ CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock
   m.ringL[i0] = std::isfinite(in.xL) ? in.xL : 0.0f;
   m.ringR[i0] = std::isfinite(in.xR) ? in.xR : 0.0f;
   m.writeIndex = (i0 + 1) & kPitchRingMask;
-  m.octA = advance(m.octA, kOctaveStep);
-  m.octB = advance(m.octB, kOctaveStep);
-  m.fifthA = advance(m.fifthA, kFifthStep);
-  m.fifthB = advance(m.fifthB, kFifthStep);
+  advanceHeads(m);
   updateBlend(m, in.tone);
 
   float sL = shiftRead(m.ringL, i0, m.fifthA) * m.fifthGain + shiftRead(m.ringL, i0, m.octA) * m.octaveGain;
@@ -64,8 +68,21 @@ CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock
 
   const float dL = allpass(m.d, allpass(m.c, allpass(m.b, allpass(m.a, uL, 0.56f), 0.54f), 0.52f), 0.5f);
   const float dR = allpass(m.h, allpass(m.g, allpass(m.f, allpass(m.e, uR, 0.56f), 0.54f), 0.52f), 0.5f);
-  const float k = std::max(1.05f + 0.5f * in.drive, kSaturatorMinDrive);
-  const float yL = dcBlock16(adaaTanh(0.95f * dL + 0.24f * dR, m.tanhMemory[0], k) / k, dc[0], in.dcR);
-  const float yR = dcBlock16(adaaTanh(0.95f * dR + 0.24f * dL, m.tanhMemory[1], k) / k, dc[1], in.dcR);
+  const float k = saturatorDrive(1.05f + 0.5f * in.drive);
+  const float yL = dcBlock16(adaaTanhStep(0.95f * dL + 0.24f * dR, m.tanhMemory[0], k) / k, dc[0], in.dcR);
+  const float yR = dcBlock16(adaaTanhStep(0.95f * dR + 0.24f * dL, m.tanhMemory[1], k) / k, dc[1], in.dcR);
   return {yL, yR, yL, yR};
+}
+
+void idleShimmer(ShimmerMemory& m) {
+  m.writeIndex = (m.writeIndex + 1) & kPitchRingMask;
+  advanceHeads(m);
+  idleDiffuser(m.a);
+  idleDiffuser(m.b);
+  idleDiffuser(m.c);
+  idleDiffuser(m.d);
+  idleDiffuser(m.e);
+  idleDiffuser(m.f);
+  idleDiffuser(m.g);
+  idleDiffuser(m.h);
 }

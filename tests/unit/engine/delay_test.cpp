@@ -221,10 +221,11 @@ TEST(SendDelayDucking, LoudSendLowersTheWet) {
 TEST(SendDelayIndicator, SwingsOncePerRepeatWithPingPong) {
   auto delay = makeDelay();
   runDelay(*delay, 16538, [](int, float& l, float& r) { l = r = 0.0f; });
-  EXPECT_NEAR(delay->pingPongIndicator, -1.0f, 1e-6);
+  EXPECT_NEAR(delay->pingPongIndicator, -1.0f, 1e-4);  // half a swing per repeat
+  runDelay(*delay, 16538, [](int, float& l, float& r) { l = r = 0.0f; });
+  EXPECT_NEAR(delay->pingPongIndicator, 1.0f, 1e-4);
   delay->pingPong = false;
-  float l = 0.0f, r = 0.0f;
-  delayProcess(*delay, 0.0f, 0.0f, kRigRate, 120.0, l, r);
+  runDelay(*delay, kDelayRefreshInterval, [](int, float& l, float& r) { l = r = 0.0f; });
   EXPECT_EQ(delay->pingPongIndicator, 0.0f);
 }
 
@@ -270,6 +271,36 @@ TEST(SendDelayLifecycle, ClearSilencesAndRateChangeKeepsTheLines) {
     const StereoTake silence = runDelay(*delay, 20000, [](int, float& l, float& r) { l = r = 0.0f; });
     EXPECT_EQ(energy(silence.left, 0, 20000) + energy(silence.right, 0, 20000), 0.0) << "type " << type;
     EXPECT_FLOAT_EQ(delay->smoothedDelay, 16537.5f);
+  }
+}
+
+// Once drained, silence skips the loop; the output and the later repeats must not notice.
+TEST(SendDelayLifecycle, DrainedSilenceMatchesTheFullPass) {
+  for (int type = 0; type < kDelayTypeCount; ++type) {
+    auto skipping = makeDelay();
+    auto full = makeDelay();
+    for (SendDelay* d : {skipping.get(), full.get()}) {
+      d->delayType = type;
+      d->feedback = 0.0f;  // drains within a few seconds
+      d->tone = 0.8f;
+    }
+    unsigned seed = 5;
+    const int frames = 6 * 44100;
+    bool same = true;
+    bool skipped = false;
+    for (int n = 0; n < frames; ++n) {
+      const bool burst = n < 2000 || (n > 5 * 44100 && n < 5 * 44100 + 2000);
+      const float x = burst ? rigNoise(seed) : 0.0f;
+      if (n == 5 * 44100 - 1) skipped = skipping->quiet.samples >= kDelayLineLength;
+      if (n == 5 * 44100 + 10000) skipping->feedback = full->feedback = 0.9f;
+      full->quiet.samples = 0;  // never skips
+      float al = 0.0f, ar = 0.0f, bl = 0.0f, br = 0.0f;
+      delayProcess(*skipping, x, -x, kRigRate, 120.0, al, ar);
+      delayProcess(*full, x, -x, kRigRate, 120.0, bl, br);
+      same = same && al == bl && ar == br;
+    }
+    EXPECT_TRUE(skipped) << "type " << type;
+    EXPECT_TRUE(same) << "type " << type;
   }
 }
 
