@@ -1,13 +1,16 @@
-// Cost of the master chain per stereo sample: drive, glue with the safety clipper, sidechain detector.
+// Cost of the master chain per stereo sample (drive, glue with the safety clipper) and of the
+// sidechain detector per sample.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/drive.h"
 #include "engine/glue.h"
 #include "engine/ln_cosh.h"
 #include "engine/safety_clip.h"
+#include "engine/sidechain.h"
 
 namespace {
 
@@ -84,5 +87,24 @@ void BM_GlueAndSafetyClipPerStereoSample(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations());
 }
 BENCHMARK(BM_GlueAndSafetyClipPerStereoSample);
+
+struct PadBank {
+  PadChannel pads[kPadCount];
+};
+
+// The detector while its key is sounding and ducking: the dB conversion and the gain curve.
+void BM_SidechainGainPerSample(benchmark::State& bench) {
+  auto bank = std::make_unique<PadBank>();
+  bank->pads[0].playing.store(true);
+  SidechainState sidechain;
+  int n = 0;
+  for (auto _ : bench) {
+    bank->pads[0].outputLevel = (n & 255) < 128 ? 0.9f : 0.05f;
+    benchmark::DoNotOptimize(sidechainGain(sidechain, bank->pads, 48000.0f));
+    ++n;
+  }
+  bench.SetItemsProcessed(bench.iterations());
+}
+BENCHMARK(BM_SidechainGainPerSample);
 
 }  // namespace
