@@ -131,6 +131,7 @@ void tuneCharactersForRate(CharacterTuning& tuning, float rate) {
   tuning.tape.lowCut = highPass(42.0, kFlatQ, rate);
   tuning.shimmer.highPass = highPass(260.0, kFlatQ, rate);
   tuning.shimmer.lowPass = lowPass(10500.0, kFlatQ, rate);
+  buildOctaveWindow(tuning.shimmer);
 }
 
 void tuneCharactersForTone(CharacterTuning& tuning, float tone, float rate) {

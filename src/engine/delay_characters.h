@@ -86,8 +86,13 @@ struct ShimmerMemory {
   float fifthGain = 0.0f, octaveGain = 0.0f, dryGain = 0.0f, shiftedGain = 0.0f;
 };
 
+constexpr int kHeadSpan = 2048;  // samples a read head sweeps before it jumps back
+
 struct ShimmerTuning {
   FloatBiquad highPass, lowPass;
+  // sin(pi k / 2048): the octave heads' phases are exact multiples of 1/2048, so their windows repeat.
+  double octaveWindow[kHeadSpan] = {};
+  bool octaveWindowReady = false;
 };
 
 struct CharacterMemory {
@@ -138,6 +143,7 @@ CharacterOutput processDigital(DigitalMemory& m, DcBlock16 (&dc)[2], const Chara
 CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock16 (&dc)[2],
                                const CharacterInput& in);
 void idleShimmer(ShimmerMemory& m);
+void buildOctaveWindow(ShimmerTuning& t);
 
 // Coefficients that depend only on the rate.
 void tuneCharactersForRate(CharacterTuning& tuning, float rate);

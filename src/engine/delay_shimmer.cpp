@@ -8,9 +8,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kHalfPi = kPi / 2.0;
-constexpr double kHeadSpan = 2048.0;  // samples a read head sweeps before it jumps back
-constexpr double kHeadGuard = 4.0;    // keeps the interpolation taps clear of the write index
-constexpr double kOctaveStep = 1.0 / 2048.0;
+constexpr int kHeadGuard = 4;  // keeps the interpolation taps clear of the write index
+constexpr double kOctaveStep = 1.0 / kHeadSpan;
 constexpr double kFifthStep = 0.00024331402;  // ratio 1 + 2048 x step = 1.4983
 
 double advance(double phase, double step) {
@@ -22,11 +21,22 @@ float ringTap(const float* ring, int i0, double delay) {
   return interpolatedRead(ring, kPitchRingMask, static_cast<double>(i0 + kPitchRingLength) - delay);
 }
 
+double halfTurn(double p) { return p + 0.5 >= 1.0 ? p - 0.5 : p + 0.5; }
+
 // Two heads half a cycle apart, each faded out by a sine window where it jumps.
 float shiftRead(const float* ring, int i0, double p) {
-  const double q = p + 0.5 >= 1.0 ? p - 0.5 : p + 0.5;
+  const double q = halfTurn(p);
   const double a = ringTap(ring, i0, (1.0 - p) * kHeadSpan + kHeadGuard) * std::sin(kPi * p);
   const double b = ringTap(ring, i0, (1.0 - q) * kHeadSpan + kHeadGuard) * std::sin(kPi * q);
+  return static_cast<float>(a + b);
+}
+
+// shiftRead for the octave heads: whole-sample delays, where the interpolation returns the sample itself.
+float octaveRead(const float* ring, int i0, double p, const double* window) {
+  const int k = static_cast<int>(p * kHeadSpan);
+  const int kq = static_cast<int>(halfTurn(p) * kHeadSpan);
+  const double a = ring[(i0 + kPitchRingLength - (kHeadSpan - k + kHeadGuard)) & kPitchRingMask] * window[k];
+  const double b = ring[(i0 + kPitchRingLength - (kHeadSpan - kq + kHeadGuard)) & kPitchRingMask] * window[kq];
   return static_cast<float>(a + b);
 }
 
@@ -59,8 +69,9 @@ CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock
   advanceHeads(m);
   updateBlend(m, in.tone);
 
-  float sL = shiftRead(m.ringL, i0, m.fifthA) * m.fifthGain + shiftRead(m.ringL, i0, m.octA) * m.octaveGain;
-  float sR = shiftRead(m.ringR, i0, m.fifthB) * m.fifthGain + shiftRead(m.ringR, i0, m.octB) * m.octaveGain;
+  const double* window = t.octaveWindow;
+  float sL = shiftRead(m.ringL, i0, m.fifthA) * m.fifthGain + octaveRead(m.ringL, i0, m.octA, window) * m.octaveGain;
+  float sR = shiftRead(m.ringR, i0, m.fifthB) * m.fifthGain + octaveRead(m.ringR, i0, m.octB, window) * m.octaveGain;
   sL = processBiquad(t.lowPass, m.lowPassMemory[0], processBiquad(t.highPass, m.highPassMemory[0], sL));
   sR = processBiquad(t.lowPass, m.lowPassMemory[1], processBiquad(t.highPass, m.highPassMemory[1], sR));
   const float uL = m.dryGain * in.xL + m.shiftedGain * sL;
@@ -85,4 +96,10 @@ void idleShimmer(ShimmerMemory& m) {
   idleDiffuser(m.f);
   idleDiffuser(m.g);
   idleDiffuser(m.h);
+}
+
+void buildOctaveWindow(ShimmerTuning& t) {
+  if (t.octaveWindowReady) return;
+  for (int k = 0; k < kHeadSpan; ++k) t.octaveWindow[k] = std::sin(kPi * (k / static_cast<double>(kHeadSpan)));
+  t.octaveWindowReady = true;
 }
