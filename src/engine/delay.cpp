@@ -173,6 +173,12 @@ ReadPositions modulatedReads(double d, int type, const LfoPhases& phase, float t
   }
 }
 
+// A read position that cannot leave the line, whatever the controls hold.
+double readDistance(double d) {
+  return std::isfinite(d) ? std::clamp(d, static_cast<double>(kReadMin), static_cast<double>(kReadMax))
+                          : static_cast<double>(kReadMin);
+}
+
 void updateMixGains(SendDelay& delay, float m) {
   if (m == delay.mixFor) return;
   delay.mixFor = m;
@@ -291,9 +297,10 @@ CharacterOutput runLoop(SendDelay& delay, float sendL, float sendR, int type, fl
 
   DelayLines& lines = delay.lines;
   const LfoPhases phase = advanceLfos(delay, type, fs);
-  const ReadPositions reads = modulatedReads(delay.smoothedDelay, type, phase, tone, drive, delay.delayWidth, fs);
-  const double dL = std::clamp(reads.left, static_cast<double>(kReadMin), static_cast<double>(kReadMax));
-  const double dR = std::clamp(reads.right, static_cast<double>(kReadMin), static_cast<double>(kReadMax));
+  const ReadPositions reads =
+      modulatedReads(delay.smoothedDelay, type, phase, tone, drive, finiteOrZero(delay.delayWidth), fs);
+  const double dL = readDistance(reads.left);
+  const double dR = readDistance(reads.right);
   const CharacterInput tap{readLine(lines.left, lines.writeIndex, dL),
                            readLine(lines.right, lines.writeIndex, dR),
                            dL, dR, phase.main, tone, drive, fs, dcR, &lines};

@@ -248,6 +248,28 @@ TEST(SendDelayRobustness, NonFiniteSendsLeaveTheDelayWorking) {
   }
 }
 
+TEST(SendDelayRobustness, ControlsOutsideTheirRangesStaySafe) {
+  const float nan = std::nanf("");
+  for (int type : {-3, 0, 1, 2, 3, 4, 99}) {
+    auto delay = makeDelay();
+    delay->delayType = type;
+    delay->delayNote = -5;
+    delay->delayWidth = nan;
+    delay->tone = nan;
+    delay->feedback = 7.0f;
+    delay->delayDrive = 1e30f;
+    delay->delayLevel = INFINITY;
+    delay->delayReturn = nan;
+    delay->duckAmount = -2.0f;
+    unsigned seed = 4;
+    const StereoTake take = runDelay(*delay, 8000, [&seed](int, float& l, float& r) { l = r = rigNoise(seed); }, 1e9,
+                                     nan);
+    bool finite = true;
+    for (int n = 0; n < 8000; ++n) finite = finite && std::isfinite(take.left[n]) && std::isfinite(take.right[n]);
+    EXPECT_TRUE(finite) << "type " << type;
+  }
+}
+
 TEST(SendDelayLifecycle, ClearSilencesAndRateChangeKeepsTheLines) {
   for (int type = 0; type < kDelayTypeCount; ++type) {
     auto delay = makeDelay();
