@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "host/plugin_instance.h"
 #include "kits/kick_synthesis.h"
