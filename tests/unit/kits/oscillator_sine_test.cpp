@@ -21,7 +21,9 @@ void expectMatchesLibrary(double phase) {
   const double expected = std::sin(phase);
   const double actual = oscillatorSine(phase);
   ASSERT_EQ(static_cast<float>(actual), static_cast<float>(expected)) << phase;
-  if (std::fabs(expected) > 1e-300) ASSERT_LE(ulpDistance(actual, expected), 2) << phase;
+  if (std::fabs(expected) > 1e-300) {
+    ASSERT_LE(ulpDistance(actual, expected), 2) << phase;
+  }
 }
 
 TEST(OscillatorSine, AgreesWithTheLibraryOnThePadTones) {
