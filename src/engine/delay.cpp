@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/delay_rate.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -14,14 +16,10 @@ constexpr float kLineLimit = 2.0f;
 constexpr int kLimitProbeCount = 24;
 constexpr float kMaxFeedbackLimit = 8.0f;
 
-float workingFs(float hostRate) { return hostRate > 1000.0f ? hostRate : 44100.0f; }
-
 float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 // A control read once per sample; the editor writes it from another thread.
 float unitControl(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-
-float onePoleCoefficient(double seconds, double fs) { return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * fs))); }
 
 double wrapPhase(double phase) { return phase >= 1.0 ? phase - std::floor(phase) : phase; }
 
@@ -218,12 +216,12 @@ float cachedTarget(DelayTargetCache& cache, int note, double tempo, float hostRa
 float delayTargetSamples(int delayNote, double tempo, float hostRate) {
   const double beats = kNoteBeats[std::clamp(delayNote, 0, kDelayNoteCount - 1)];
   const double t = tempo >= 20.0 && tempo <= 350.0 ? tempo : 120.0;
-  const double target = 60.0 / t * beats * static_cast<double>(workingFs(hostRate));
+  const double target = 60.0 / t * beats * static_cast<double>(delayWorkingRate(hostRate));
   return static_cast<float>(std::clamp(target, static_cast<double>(kDelayMinSamples), static_cast<double>(kDelayMaxSamples)));
 }
 
 void delayRefresh(SendDelay& delay, float hostRate) {
-  const float fs = workingFs(hostRate);
+  const float fs = delayWorkingRate(hostRate);
   tuneInternalEq(delay, fs);
   const bool rateChanged = tuneForRate(delay, fs);
   const float tone = unitControl(delay.tone);
@@ -346,7 +344,7 @@ LinePair shapeWet(SendDelay& delay, const CharacterOutput& character, float tone
 
 void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double tempo, float& outL, float& outR) {
   const float sendL = finiteOrZero(inL), sendR = finiteOrZero(inR);
-  const float fs = workingFs(hostRate);
+  const float fs = delayWorkingRate(hostRate);
   const int type = std::clamp(delay.delayType, 0, kDelayTypeCount - 1);
   const float tone = unitControl(delay.tone);
   const float drive = finiteOrZero(delay.delayDrive);

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/delay_rate.h"
+
 namespace {
 
 constexpr double kTwoPi = 6.28318530717958647692;
 constexpr double kButterworthQ1 = 0.541196;
 constexpr double kButterworthQ2 = 1.306563;
 constexpr double kFlatQ = 0.707;  // close to Butterworth
-
-float onePoleCoefficient(double seconds, double fs) { return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * fs))); }
 
 float follow(float env, float level, float attack, float release) {
   return env + (level - env) * (level > env ? attack : release);
@@ -124,7 +124,7 @@ CharacterOutput runCharacter(DelayCharacters& characters, int type, const Charac
 }
 
 void tuneCharactersForRate(CharacterTuning& tuning, float rate) {
-  const double fs = rate > 1000.0f ? static_cast<double>(rate) : 44100.0;
+  const double fs = delayWorkingRate(rate);
   tuning.bbd.attack = onePoleCoefficient(0.012, fs);
   tuning.bbd.release = onePoleCoefficient(0.095, fs);
   tuning.tape.headBump = peaking(70.0, 3.2, 1.05, rate);
