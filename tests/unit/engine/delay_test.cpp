@@ -118,6 +118,44 @@ TEST(SendDelayFeedback, FullFeedbackIsCappedSoRepeatsDecay) {
   }
 }
 
+TEST(SendDelayFeedback, LimitFollowsTheLoudestProbedEqGain) {
+  const double probe10 = std::exp(3.40119738166 + 6.396929655220001 * 10 / 23.0);  // 483.5 Hz
+  const struct {
+    float peakDb;
+    float limit;
+  } cases[] = {{0.0f, 1.0f}, {-6.0f, 1.0f}, {12.0f, 3.981f}, {24.0f, 8.0f}};
+  for (const auto& c : cases) {
+    auto delay = makeDelay();
+    delay->delayEq[0].gainDb = 0.0f;
+    delay->delayEq[2].gainDb = 0.005f;  // below 0.01 dB: skipped
+    delay->delayEq[1] = {kDelayEqPeaking, static_cast<float>(probe10), c.peakDb, 1.0f};
+    delayRefresh(*delay, kRigRate);
+    EXPECT_FALSE(delay->eq.active[0]);
+    EXPECT_FALSE(delay->eq.active[2]);
+    EXPECT_NEAR(delay->feedbackLimit, c.limit, 0.005f) << "peak " << c.peakDb << " dB";
+  }
+}
+
+TEST(SendDelayRefresh, RetunesOnlyWhenToneOrTimeReallyMoved) {
+  auto delay = makeDelay();
+  runDelay(*delay, 64, [](int, float& l, float& r) { l = r = 0.0f; });
+  EXPECT_FLOAT_EQ(delay->tunedTone, 0.5f);
+  delay->tone = 0.503f;  // within 0.004: kept
+  runDelay(*delay, 64, [](int, float& l, float& r) { l = r = 0.0f; });
+  EXPECT_FLOAT_EQ(delay->tunedTone, 0.5f);
+  delay->tone = 0.51f;
+  runDelay(*delay, 64, [](int, float& l, float& r) { l = r = 0.0f; });
+  EXPECT_FLOAT_EQ(delay->tunedTone, 0.51f);
+
+  // The anti-alias filter follows the gliding time, in steps of more than 12 Hz.
+  const float before = delay->characters.tuning.bbd.tunedHz;
+  delay->delayNote = 5;
+  runDelay(*delay, 44100, [](int, float& l, float& r) { l = r = 0.0f; });
+  const float after = delay->characters.tuning.bbd.tunedHz;
+  EXPECT_NEAR(after, bbdAntiAliasHz(1000.0f, 0.51f), 12.0f);
+  EXPECT_LT(after, before);
+}
+
 TEST(SendDelayPingPong, LeftSendIsHeardFirstOnTheRight) {
   auto delay = makeDelay();
   delay->delayType = kDelayDigital;
