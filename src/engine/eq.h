@@ -34,8 +34,12 @@ struct EqBand {
   int type = EqBell;     // EqType; other codes act as NOTCH
   bool enabled = true;
   double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;  // normalised by a0
-  double x1L = 0.0, x2L = 0.0, y1L = 0.0, y2L = 0.0;
-  double x1R = 0.0, x2R = 0.0, y1R = 0.0, y2R = 0.0;
+  // Memory as left/right pairs, so both channels filter in one SSE2 register.
+  alignas(16) double x1L = 0.0;
+  double x1R = 0.0;
+  double x2L = 0.0, x2R = 0.0;
+  double y1L = 0.0, y1R = 0.0;
+  double y2L = 0.0, y2R = 0.0;
 };
 
 // One band as the audio side runs it.
@@ -70,6 +74,7 @@ struct EqChain {
   alignas(64) std::uint8_t audioList = 2;
   int runningCount = 0;
   std::uint32_t runningIds[kEqSlots] = {};
+  bool runningTransparent[kEqSlots] = {};  // b == a: skipped while its memory matches
   EqBand running[kEqSlots];
 };
 

@@ -14,6 +14,7 @@ constexpr double kLongestCount = std::numeric_limits<std::uint32_t>::max();
 
 // NaN falls to the lower limit, so a garbage argument never reaches a coefficient.
 double limit(double x, double lo, double hi) { return x > lo ? (x < hi ? x : hi) : lo; }
+float limitFloat(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
 
 float smoothCoefficient(double fs) { return static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * fs))); }
 
@@ -109,7 +110,7 @@ float stepEnvelope(PadChannel& channel) {
   return level;
 }
 
-float catmullRom(const float* frames, std::uint32_t i, std::uint32_t last, float t) {
+[[gnu::always_inline]] inline float catmullRom(const float* frames, std::uint32_t i, std::uint32_t last, float t) {
   const float y0 = frames[i > 0 ? i - 1 : 0];
   const float y1 = frames[i];
   const float y2 = frames[i + 1 < last ? i + 1 : last];
@@ -281,9 +282,9 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
 
   channel.smoothedVol = glide(channel.smoothedVol, channel.volume, channel.smoothCoef);
   channel.smoothedPan = glide(channel.smoothedPan, channel.pan, channel.smoothCoef);
-  const auto duckDepth = static_cast<float>(limit(1.0f - (1.0f - duckGain) * channel.duck, 0.0, 1.0));
+  const float duckDepth = limitFloat(1.0f - (1.0f - duckGain) * channel.duck, 0.0f, 1.0f);
   const float gain = level * channel.velocity * channel.smoothedVol * duckDepth;
-  const auto p = static_cast<float>(limit(channel.smoothedPan + channel.panOffset, -1.0, 1.0));
+  const float p = limitFloat(channel.smoothedPan + channel.panOffset, -1.0f, 1.0f);
   float outL = gain * left * (p > 0.0f ? 1.0f - p : 1.0f);
   float outR = gain * right * (p < 0.0f ? 1.0f + p : 1.0f);
 
@@ -299,7 +300,8 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
   processEqChain(channel.eq, outL, outR);
   accL += outL;
   accR += outR;
-  channel.outputLevel = std::fmax(std::fabs(outL), std::fabs(outR));
+  const float levelL = std::fabs(outL), levelR = std::fabs(outR);
+  channel.outputLevel = levelL > levelR ? levelL : levelR;
 }
 
 void resetVoice(PadChannel& channel, float hostRate) {

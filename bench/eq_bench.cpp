@@ -1,0 +1,68 @@
+// Cost of one EQ band per stereo sample, and of the default four-band chain, at 44100 Hz.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/eq.h"
+
+namespace {
+
+constexpr float kBenchRate = 44100.0f;
+constexpr int kBlockFrames = 512;
+
+std::vector<float> benchNoise(int frames) {
+  std::vector<float> noise(frames);
+  unsigned seed = 23;
+  for (float& v : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+  }
+  return noise;
+}
+
+// range(0): gain in dB of a 1 kHz bell; 0 dB runs the exact pass-through shortcut.
+void BM_EqBandSample(benchmark::State& state) {
+  EqBand band;
+  band.freq = 1000.0f;
+  band.gainDb = static_cast<float>(state.range(0));
+  band.q = 1.4f;
+  computeCoefficients(band, kBenchRate);
+  const std::vector<float> input = benchNoise(kBlockFrames);
+  for (auto _ : state) {
+    for (int n = 0; n < kBlockFrames; ++n) {
+      float l = input[n], r = -input[n];
+      processBand(band, l, r);
+      benchmark::DoNotOptimize(l);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
+  state.SetItemsProcessed(static_cast<int64_t>(frames));
+  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
+}
+
+// range(0): 1 to give the four default bands gain, 0 to leave them at 0 dB.
+void BM_EqChainSample(benchmark::State& state) {
+  auto chain = std::make_unique<EqChain>();
+  installDefaultEqBands(*chain, kBenchRate);
+  if (state.range(0))
+    for (int band = 0; band < 4; ++band) setEqGain(*chain, band, band % 2 ? -4.0f : 5.0f);
+  const std::vector<float> input = benchNoise(kBlockFrames);
+  for (auto _ : state) {
+    for (int n = 0; n < kBlockFrames; ++n) {
+      float l = input[n], r = -input[n];
+      processEqChain(*chain, l, r);
+      benchmark::DoNotOptimize(l);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
+  state.SetItemsProcessed(static_cast<int64_t>(frames));
+  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_EqBandSample)->ArgName("gainDb")->Arg(0)->Arg(6);
+BENCHMARK(BM_EqChainSample)->ArgName("shaped")->Arg(0)->Arg(1);
+
+}  // namespace
