@@ -5,6 +5,7 @@ write a real user's Ardour cache, configuration or plug-in data.
 """
 import glob
 import os
+import shutil
 import subprocess
 import xml.etree.ElementTree as ET
 
@@ -13,12 +14,14 @@ from required_packages import require
 ARDOUR_LIBRARY_DIR = "/usr/lib/ardour7"
 VST_SCANNER = ARDOUR_LIBRARY_DIR + "/ardour-vst-scanner"
 LUA_SESSION = "/usr/bin/ardour7-lua"
+EXPORT_PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_export")
 
 
 def private_environment(profile, plugin_dirs=()):
     home = os.path.join(profile, "home")
     for sub in (".local/share", ".config", ".cache"):
         os.makedirs(os.path.join(home, sub), exist_ok=True)
+    shutil.copytree(EXPORT_PRESETS, os.path.join(home, ".config", "ardour7", "export"), dirs_exist_ok=True)
     env = dict(os.environ)
     env.update({
         "HOME": home,
@@ -51,12 +54,15 @@ def scan_vst(env, plugin_path, timeout=120):
     raise AssertionError("the scanner wrote no cache file for %s:\n%s" % (plugin_path, output))
 
 
-def run_lua(env, script, args, timeout=300):
-    require(LUA_SESSION, "ardour")
-    result = subprocess.run([LUA_SESSION, script] + [str(a) for a in args], env=env, timeout=timeout,
+def run(env, command, timeout=300):
+    command = [str(part) for part in command]
+    result = subprocess.run(command, env=env, timeout=timeout,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if result.returncode != 0:
-        raise AssertionError("%s %s exited with %d:\n%s"
-                             % (os.path.basename(script), " ".join(map(str, args)), result.returncode,
-                                result.stdout[-4000:]))
+        raise AssertionError("%s exited with %d:\n%s"
+                             % (" ".join(command), result.returncode, result.stdout[-4000:]))
     return result.stdout
+
+
+def run_lua(env, script, args):
+    return run(env, [require(LUA_SESSION, "ardour"), script] + list(args))
