@@ -101,7 +101,8 @@ void smoothDelayTime(SendDelay& delay, float target, float fs, int type) {
 
 float duckGainFor(SendDelay& delay, float sendL, float sendR, float duckAmount) {
   const DelayRateCoefficients& c = delay.rate;
-  float ms = delay.inputMeanSquare + ((sendL * sendL + sendR * sendR) * 0.5f - delay.inputMeanSquare) * c.meanSquareCoef;
+  float ms =
+      delay.inputMeanSquare + ((sendL * sendL + sendR * sendR) * 0.5f - delay.inputMeanSquare) * c.meanSquareCoef;
   if (ms < 1e-16f) ms = 0.0f;
   delay.inputMeanSquare = ms;
   const float level = 0.3f * std::max(std::fabs(sendL), std::fabs(sendR)) + 0.7f * std::sqrt(ms);
@@ -143,10 +144,10 @@ ReadPositions modulatedReads(double d, int type, const LfoPhases& phase, float t
       const double e = (0.00032 * drive + 0.00058) * fs;
       const double f = (0.00008 * drive + 0.0001) * fs;
       const double v2 = v + 0.16;
-      return {d + e * (0.22 * std::sin(2.0 * kTwoPi * v + 0.4) + std::sin(kTwoPi * v)) +
-                  f * std::sin(kTwoPi * phase.first),
-              d + e * (0.22 * std::sin(2.0 * kTwoPi * v2 + 0.4) + std::sin(kTwoPi * v2)) +
-                  f * std::sin(kTwoPi * phase.second) + 0.00045 * fs};
+      return {
+          d + e * (0.22 * std::sin(2.0 * kTwoPi * v + 0.4) + std::sin(kTwoPi * v)) + f * std::sin(kTwoPi * phase.first),
+          d + e * (0.22 * std::sin(2.0 * kTwoPi * v2 + 0.4) + std::sin(kTwoPi * v2)) +
+              f * std::sin(kTwoPi * phase.second) + 0.00045 * fs};
     }
     case kDelayOilCan: {
       const double w = ((1.0 - tone) * 0.0005 + 0.0011) * fs;
@@ -217,7 +218,8 @@ float delayTargetSamples(int delayNote, double tempo, float hostRate) {
   const double beats = kNoteBeats[std::clamp(delayNote, 0, kDelayNoteCount - 1)];
   const double t = tempo >= 20.0 && tempo <= 350.0 ? tempo : 120.0;
   const double target = 60.0 / t * beats * static_cast<double>(delayWorkingRate(hostRate));
-  return static_cast<float>(std::clamp(target, static_cast<double>(kDelayMinSamples), static_cast<double>(kDelayMaxSamples)));
+  return static_cast<float>(
+      std::clamp(target, static_cast<double>(kDelayMinSamples), static_cast<double>(kDelayMaxSamples)));
 }
 
 void delayRefresh(SendDelay& delay, float hostRate) {
@@ -301,7 +303,14 @@ CharacterOutput runLoop(SendDelay& delay, float sendL, float sendR, int type, fl
   const double dR = readDistance(reads.right);
   const CharacterInput tap{readLine(lines.left, lines.writeIndex, dL),
                            readLine(lines.right, lines.writeIndex, dR),
-                           dL, dR, phase.main, tone, drive, fs, dcR, &lines};
+                           dL,
+                           dR,
+                           phase.main,
+                           tone,
+                           drive,
+                           fs,
+                           dcR,
+                           &lines};
   const CharacterOutput character = runCharacter(delay.characters, type, tap);
 
   float fb[2] = {character.fbL, character.fbR};
@@ -317,7 +326,8 @@ CharacterOutput runLoop(SendDelay& delay, float sendL, float sendR, int type, fl
   }
   // Ping-pong feeds the right line first, so a left send answers from the right.
   const float writeL = std::clamp(finiteOrZero((pingPong ? 0.64f * in[1] : in[0]) + back[0]), -kLineLimit, kLineLimit);
-  const float writeR = std::clamp(finiteOrZero((pingPong ? in[0] + 0.14f * in[1] : in[1]) + back[1]), -kLineLimit, kLineLimit);
+  const float writeR =
+      std::clamp(finiteOrZero((pingPong ? in[0] + 0.14f * in[1] : in[1]) + back[1]), -kLineLimit, kLineLimit);
   lines.left[lines.writeIndex] = writeL;
   lines.right[lines.writeIndex] = writeR;
   lines.writeIndex = (lines.writeIndex + 1) & kDelayLineMask;

@@ -20,7 +20,7 @@ struct DelayEqBand {
   int shape = kDelayEqPeaking;
   float freq = 1000.0f;  // Hz
   float gainDb = 0.0f;
-  float q = 1.0f;        // peaking only
+  float q = 1.0f;  // peaking only
 };
 
 // The internal EQ, tuned from the bands; feedbackLimit keeps its peak gain from running the loop away.
@@ -35,10 +35,10 @@ struct DelayEqState {
 // Coefficients that change only with the rate (1 Hz tolerance).
 struct DelayRateCoefficients {
   float tunedRate = -1.0f;
-  float dcR = 0.0f;           // dcBlock16
+  float dcR = 0.0f;             // dcBlock16
   float meanSquareCoef = 0.0f;  // 3 ms
-  float duckAttack = 0.0f;    // 8 ms
-  float duckRelease = 0.0f;   // 180 ms
+  float duckAttack = 0.0f;      // 8 ms
+  float duckRelease = 0.0f;     // 180 ms
 };
 
 // The synced time of the last note, tempo and rate seen; they change rarely, the division is not free.
@@ -60,7 +60,7 @@ struct DelayQuiet {
 
 struct SendDelay {
   // Controls, at their values after creation.
-  bool enabled = true;  // always on; the render loop checks it
+  bool enabled = true;        // always on; the render loop checks it
   int delayType = kDelayBbd;  // DelayType
   int delayNote = 3;          // 0..6: 1/32, 1/16, 1/8, 1/8D, 1/4, 1/2, 1/1
   float feedback = 0.42f;     // "FDBK" 0..1
@@ -69,7 +69,7 @@ struct SendDelay {
   float tone = 0.5f;          // "TONE" 0..1
   float delayReturn = 0.35f;  // "MIX" 0..1: wet/dry inside, and the return level into the master
   float delayDrive = 0.12f;
-  float delayWidth = 0.88f;   // 0..1.5
+  float delayWidth = 0.88f;  // 0..1.5
   float delayLevel = 0.88f;
   DelayEqBand delayEq[kDelayEqBandCount] = {
       {kDelayEqLowShelf, 165.0f, -2.0f, 1.0f},
@@ -84,9 +84,9 @@ struct SendDelay {
   DelayLines lines;
   float smoothedDelay = 0.0f;  // samples
   bool smoothingStarted = false;
-  float delayMs = 0.0f;        // smoothedDelay in milliseconds
-  float feedbackLimit = 1.0f;  // 1..8
-  double lfoPhase = 0.0;       // main LFO, 0..1
+  float delayMs = 0.0f;                       // smoothedDelay in milliseconds
+  float feedbackLimit = 1.0f;                 // 1..8
+  double lfoPhase = 0.0;                      // main LFO, 0..1
   double typePhase[kDelayTypeCount][2] = {};  // the further LFO phases of each type
   float inputMeanSquare = 0.0f;
   float duckEnv = 0.0f;
@@ -97,19 +97,19 @@ struct SendDelay {
   DcBlock16 feedbackDc[2];
   BiquadMemory outputShelfMemory[2];
   AdaaTanh outputTanh[2];
-  int refreshCountdown = 0;    // 0: refresh on the next sample
+  int refreshCountdown = 0;     // 0: refresh on the next sample
   double indicatorPhase = 0.0;  // 0..2
 
   DelayEqState eq;
   DelayRateCoefficients rate;
-  FloatBiquad outputShelf;     // 3200 Hz, tone-dependent
+  FloatBiquad outputShelf;  // 3200 Hz, tone-dependent
   float tunedTone = -1.0f;
-  float smoothingRate = 0.0f;  // fs the smoothing coefficients belong to
+  float smoothingRate = 0.0f;   // fs the smoothing coefficients belong to
   float smoothingCoef[2] = {};  // 28 ms, 8 ms
   DelayTargetCache target;
   DelayQuiet quiet;
-  float loopGain = 0.0f;        // this sample's feedback gain J
-  float mixFor = -1.0f;         // delayReturn the mix gains belong to
+  float loopGain = 0.0f;  // this sample's feedback gain J
+  float mixFor = -1.0f;   // delayReturn the mix gains belong to
   float dryMix = 1.0f, wetMix = 0.0f;
 
   DelayCharacters characters;

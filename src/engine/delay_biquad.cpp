@@ -30,16 +30,15 @@ FloatBiquad normalise(double b0, double b1, double b2, double a0, double a1, dou
   b2 /= n;
   a1 /= n;
   a2 /= n;
-  if (!std::isfinite(b0) || !std::isfinite(b1) || !std::isfinite(b2) || !std::isfinite(a1) ||
-      !std::isfinite(a2)) {
+  if (!std::isfinite(b0) || !std::isfinite(b1) || !std::isfinite(b2) || !std::isfinite(a1) || !std::isfinite(a2)) {
     return FloatBiquad{};
   }
   const double a2Stable = std::clamp(a2, -0.999999999, 0.999999999);
   const double m = (a2Stable + 1.0) * 0.9999999999;
   const double a1Stable = std::clamp(a1, -m, m);
   if (std::fabs(a2Stable - a2) > 1e-8 || std::fabs(a1Stable - a1) > 1e-8) return FloatBiquad{};
-  return {static_cast<float>(b0), static_cast<float>(b1), static_cast<float>(b2),
-          static_cast<float>(a1Stable), static_cast<float>(a2Stable)};
+  return {static_cast<float>(b0), static_cast<float>(b1), static_cast<float>(b2), static_cast<float>(a1Stable),
+          static_cast<float>(a2Stable)};
 }
 
 }  // namespace
@@ -49,8 +48,8 @@ FloatBiquad lowShelf(double hz, double gainDb, float rate) {
   const double A = std::pow(10.0, gainDb / 40.0);
   const double beta = 2.0 * std::sqrt(A) * w.s * kShelfSlopeOne;
   return normalise(A * ((A + 1) - (A - 1) * w.c + beta), 2 * A * ((A - 1) - (A + 1) * w.c),
-                   A * ((A + 1) - (A - 1) * w.c - beta), (A + 1) + (A - 1) * w.c + beta,
-                   -2 * ((A - 1) + (A + 1) * w.c), (A + 1) + (A - 1) * w.c - beta);
+                   A * ((A + 1) - (A - 1) * w.c - beta), (A + 1) + (A - 1) * w.c + beta, -2 * ((A - 1) + (A + 1) * w.c),
+                   (A + 1) + (A - 1) * w.c - beta);
 }
 
 FloatBiquad highShelf(double hz, double gainDb, float rate) {
@@ -58,8 +57,8 @@ FloatBiquad highShelf(double hz, double gainDb, float rate) {
   const double A = std::pow(10.0, gainDb / 40.0);
   const double beta = 2.0 * std::sqrt(A) * w.s * kShelfSlopeOne;
   return normalise(A * ((A + 1) + (A - 1) * w.c + beta), -2 * A * ((A - 1) + (A + 1) * w.c),
-                   A * ((A + 1) + (A - 1) * w.c - beta), (A + 1) - (A - 1) * w.c + beta,
-                   2 * ((A - 1) - (A + 1) * w.c), (A + 1) - (A - 1) * w.c - beta);
+                   A * ((A + 1) + (A - 1) * w.c - beta), (A + 1) - (A - 1) * w.c + beta, 2 * ((A - 1) - (A + 1) * w.c),
+                   (A + 1) - (A - 1) * w.c - beta);
 }
 
 FloatBiquad peaking(double hz, double gainDb, double q, float rate) {

@@ -67,8 +67,7 @@ CharacterOutput processTape(TapeMemory& m, const TapeTuning& t, DcBlock16 (&dc)[
   return out;
 }
 
-CharacterOutput processOilCan(OilCanMemory& m, const OilCanTuning& t, DcBlock16 (&dc)[2],
-                              const CharacterInput& in) {
+CharacterOutput processOilCan(OilCanMemory& m, const OilCanTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in) {
   const DelayLines& lines = *in.lines;
   // Extra taps at golden-ratio fractions smear each repeat like the can's several heads.
   const float rightLate = readLine(lines.right, lines.writeIndex, 0.618 * in.rightDelay);

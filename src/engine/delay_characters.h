@@ -118,12 +118,12 @@ struct DelayCharacters {
 
 // What the framework hands a character for one sample.
 struct CharacterInput {
-  float xL, xR;                    // the modulated taps
-  double leftDelay, rightDelay;    // their positions behind the write index
-  double lfoPhase;                 // main LFO phase 0..1
+  float xL, xR;                  // the modulated taps
+  double leftDelay, rightDelay;  // their positions behind the write index
+  double lfoPhase;               // main LFO phase 0..1
   float tone, drive;
-  float fs;                        // working rate
-  float dcR;                       // dcBlock16 coefficient
+  float fs;   // working rate
+  float dcR;  // dcBlock16 coefficient
   const DelayLines* lines;
 };
 
@@ -137,11 +137,9 @@ CharacterOutput runCharacter(DelayCharacters& characters, int type, const Charac
 void idleCharacter(DelayCharacters& characters, int type, float tone, float fs);
 CharacterOutput processBbd(BbdMemory& m, const BbdTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
 CharacterOutput processTape(TapeMemory& m, const TapeTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
-CharacterOutput processOilCan(OilCanMemory& m, const OilCanTuning& t, DcBlock16 (&dc)[2],
-                              const CharacterInput& in);
+CharacterOutput processOilCan(OilCanMemory& m, const OilCanTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
 CharacterOutput processDigital(DigitalMemory& m, DcBlock16 (&dc)[2], const CharacterInput& in);
-CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock16 (&dc)[2],
-                               const CharacterInput& in);
+CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
 void idleShimmer(ShimmerMemory& m);
 void buildOctaveWindow(ShimmerTuning& t);
 

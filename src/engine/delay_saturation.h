@@ -52,7 +52,7 @@ inline float adaaTanhStep(float x, AdaaTanh& state, float k) {
 
 // tanh(k' bias) / k' depends only on the drive settings, so it is kept until they change.
 struct BiasedSat {
-  AdaaTanh curve;      // fed the biased input
+  AdaaTanh curve;       // fed the biased input
   bool primed = false;  // false after a reset: the first step starts from the first input
   float cachedK = -1.0f;
   float cachedBias = 0.0f;

@@ -60,8 +60,7 @@ void updateBlend(ShimmerMemory& m, float tone) {
 
 }  // namespace
 
-CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock16 (&dc)[2],
-                               const CharacterInput& in) {
+CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in) {
   const int i0 = m.writeIndex;
   m.ringL[i0] = std::isfinite(in.xL) ? in.xL : 0.0f;
   m.ringR[i0] = std::isfinite(in.xR) ? in.xR : 0.0f;

@@ -1,10 +1,11 @@
+#include "engine/delay_characters.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "delay_test_rig.h"
-#include "engine/delay_characters.h"
 
 namespace {
 
@@ -30,11 +31,9 @@ TEST(BbdCharacter, AntiAliasFrequencyFollowsTimeAndTone) {
   const struct {
     float ms, tone, hz;
   } cases[] = {
-      {2000.0f, 0.5f, 1239.1f},   // 2000/450 limited to 3.5
-      {450.0f, 1.0f, 4000.0f},
-      {450.0f, 0.0f, 1125.0f},
-      {10.0f, 0.5f, 10500.0f},    // upper limit
-      {2500.0f, 0.0f, 700.0f},    // lower limit
+      {2000.0f, 0.5f, 1239.1f},                                                    // 2000/450 limited to 3.5
+      {450.0f, 1.0f, 4000.0f},  {450.0f, 0.0f, 1125.0f}, {10.0f, 0.5f, 10500.0f},  // upper limit
+      {2500.0f, 0.0f, 700.0f},                                                     // lower limit
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(bbdAntiAliasHz(c.ms, c.tone), c.hz, 0.5) << c.ms << " ms, tone " << c.tone;
@@ -71,7 +70,8 @@ TEST(DigitalCharacter, DiffusionGainsFollowTone) {
     std::vector<float> y(600);
     for (int n = 0; n < 600; ++n) {
       const float x = n == 0 ? 0.2f : 0.0f;
-      const CharacterInput in{x, x, 1000.0, 1000.0, 0.0, tone, 0.12f, kRigRate, dcBlock16Coefficient(kRigRate), nullptr};
+      const CharacterInput in{x,      x, 1000.0, 1000.0, 0.0, tone, 0.12f, kRigRate, dcBlock16Coefficient(kRigRate),
+                              nullptr};
       y[n] = processDigital(memory.digital, memory.outputDc, in).wetL;
     }
     const double ring = std::fabs(y[149]) + std::fabs(y[150]);

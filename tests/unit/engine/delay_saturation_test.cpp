@@ -1,10 +1,11 @@
+#include "engine/delay_saturation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "delay_test_rig.h"
-#include "engine/delay_saturation.h"
 #include "engine/tanh_saturators.h"
 
 namespace {

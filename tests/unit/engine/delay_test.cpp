@@ -1,9 +1,10 @@
+#include "engine/delay.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "delay_test_rig.h"
-#include "engine/delay.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ TEST(SendDelayDefaults, ControlsAfterCreation) {
   EXPECT_FLOAT_EQ(delay->delayDrive, 0.12f);
   EXPECT_FLOAT_EQ(delay->delayWidth, 0.88f);
   EXPECT_FLOAT_EQ(delay->delayLevel, 0.88f);
-  const DelayEqBand expected[kDelayEqBandCount] = {
-      {kDelayEqLowShelf, 165.0f, -2.0f, 1.0f}, {kDelayEqPeaking, 1150.0f, 1.2f, 1.0f},
-      {kDelayEqHighShelf, 4200.0f, -4.5f, 1.0f}};
+  const DelayEqBand expected[kDelayEqBandCount] = {{kDelayEqLowShelf, 165.0f, -2.0f, 1.0f},
+                                                   {kDelayEqPeaking, 1150.0f, 1.2f, 1.0f},
+                                                   {kDelayEqHighShelf, 4200.0f, -4.5f, 1.0f}};
   for (int b = 0; b < kDelayEqBandCount; ++b) {
     EXPECT_EQ(delay->delayEq[b].shape, expected[b].shape);
     EXPECT_FLOAT_EQ(delay->delayEq[b].freq, expected[b].freq);
@@ -43,15 +44,13 @@ struct TargetCase {
 
 TEST(SendDelayTime, TargetFollowsNoteTempoAndLimits) {
   const TargetCase cases[] = {
-      {3, 120.0, 44100.0f, 16537.5f},   // 1/8D: 0.75 x 0.5 s
-      {5, 20.0, 44100.0f, 130560.0f},   // 6 s is past the line
-      {3, 400.0, 44100.0f, 16537.5f},   // out-of-range tempo counts as 120
-      {3, 19.9, 44100.0f, 16537.5f},
-      {3, std::nan(""), 44100.0f, 16537.5f},
-      {4, 350.0, 44100.0f, 7560.0f},    // 350 is still valid
-      {0, 120.0, 500.0f, 2756.25f},     // a rate of 1000 Hz or less counts as 44100
-      {6, 120.0, 48000.0f, 96000.0f},
-      {9, 120.0, 44100.0f, 88200.0f},   // note index limited to 0..6
+      {3, 120.0, 44100.0f, 16537.5f},  // 1/8D: 0.75 x 0.5 s
+      {5, 20.0, 44100.0f, 130560.0f},  // 6 s is past the line
+      {3, 400.0, 44100.0f, 16537.5f},  // out-of-range tempo counts as 120
+      {3, 19.9, 44100.0f, 16537.5f},  {3, std::nan(""), 44100.0f, 16537.5f},
+      {4, 350.0, 44100.0f, 7560.0f},                                   // 350 is still valid
+      {0, 120.0, 500.0f, 2756.25f},                                    // a rate of 1000 Hz or less counts as 44100
+      {6, 120.0, 48000.0f, 96000.0f}, {9, 120.0, 44100.0f, 88200.0f},  // note index limited to 0..6
   };
   for (const TargetCase& c : cases) {
     EXPECT_FLOAT_EQ(delayTargetSamples(c.note, c.tempo, c.rate), c.samples)
@@ -213,8 +212,7 @@ TEST(SendDelayMix, EqualPowerLawWithLiftedWet) {
     const StereoTake take = runDelay(*delay, 16600, impulseSend(0.5f, 0.5f));
     const double angle = m * kPi / 2.0;
     EXPECT_NEAR(take.left[0], 0.5 * 0.88 * std::cos(angle), 1e-6) << "mix " << m;
-    EXPECT_NEAR(take.left[echo], full.left[echo] * std::sin(angle) * (1.0 + 0.38 * (1.0 - m)), 1e-6)
-        << "mix " << m;
+    EXPECT_NEAR(take.left[echo], full.left[echo] * std::sin(angle) * (1.0 + 0.38 * (1.0 - m)), 1e-6) << "mix " << m;
   }
 }
 
@@ -246,7 +244,7 @@ TEST(SendDelayDucking, LoudSendLowersTheWet) {
       {0.5f, 0.3f, 0.40738f},  // -26 dB x 0.3
       {0.5f, 1.0f, 0.050119f},
       {0.5f, 0.0f, 1.0f},
-      {0.01f, 1.0f, 1.0f},     // below the 0.015 knee
+      {0.01f, 1.0f, 1.0f},  // below the 0.015 knee
   };
   for (const auto& c : cases) {
     auto delay = makeDelay();
@@ -300,8 +298,8 @@ TEST(SendDelayRobustness, ControlsOutsideTheirRangesStaySafe) {
     delay->delayReturn = nan;
     delay->duckAmount = -2.0f;
     unsigned seed = 4;
-    const StereoTake take = runDelay(*delay, 8000, [&seed](int, float& l, float& r) { l = r = rigNoise(seed); }, 1e9,
-                                     nan);
+    const StereoTake take = runDelay(
+        *delay, 8000, [&seed](int, float& l, float& r) { l = r = rigNoise(seed); }, 1e9, nan);
     bool finite = true;
     for (int n = 0; n < 8000; ++n) finite = finite && std::isfinite(take.left[n]) && std::isfinite(take.right[n]);
     EXPECT_TRUE(finite) << "type " << type;
