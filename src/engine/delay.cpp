@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/delay_rate.h"
 
@@ -260,7 +261,8 @@ void delayClear(SendDelay& delay) {
   delay.refreshCountdown = 0;
   delay.indicatorPhase = 0.0;
   delay.pingPongIndicator = 0.0f;
-  delay.characters.memory = CharacterMemory{};
+  // Rebuilt in place: a 50 KB temporary has no business on a host thread's stack.
+  std::construct_at(&delay.characters.memory);
   // Fresh saturators are not yet at rest, so the quiet count starts over.
   delay.quiet = DelayQuiet{};
 }
