@@ -1,5 +1,7 @@
 #include "engine/voice.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -110,15 +112,24 @@ float stepEnvelope(PadChannel& channel) {
   return level;
 }
 
-[[gnu::always_inline]] inline float catmullRom(const float* frames, std::uint32_t i, std::uint32_t last, float t) {
-  const float y0 = frames[i > 0 ? i - 1 : 0];
-  const float y1 = frames[i];
-  const float y2 = frames[i + 1 < last ? i + 1 : last];
-  const float y3 = frames[i + 2 < last ? i + 2 : last];
-  return (((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + (0.5f * (y3 - y0) + 1.5f * (y1 - y2)) * t) * t +
-          0.5f * (y2 - y0)) *
-             t +
-         y1;
+// Both channels' taps in lanes 0 (left) and 1 (right); per lane the same float
+// operations, in the same order, as the scalar formula.
+__m128 framePair(const PadSample& sample, std::uint32_t k) {
+  return _mm_unpacklo_ps(_mm_load_ss(sample.left.data() + k), _mm_load_ss(sample.right.data() + k));
+}
+
+__m128 catmullRom(const PadSample& sample, std::uint32_t i, std::uint32_t last, float t) {
+  const __m128 y0 = framePair(sample, i > 0 ? i - 1 : 0);
+  const __m128 y1 = framePair(sample, i);
+  const __m128 y2 = framePair(sample, i + 1 < last ? i + 1 : last);
+  const __m128 y3 = framePair(sample, i + 2 < last ? i + 2 : last);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 a = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(y0, _mm_mul_ps(_mm_set1_ps(2.5f), y1)), _mm_mul_ps(_mm_set1_ps(2.0f), y2)),
+                              _mm_mul_ps(half, y3));
+  const __m128 b = _mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(y3, y0)), _mm_mul_ps(_mm_set1_ps(1.5f), _mm_sub_ps(y1, y2)));
+  const __m128 c = _mm_mul_ps(half, _mm_sub_ps(y2, y0));
+  const __m128 tt = _mm_set1_ps(t);
+  return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(b, tt)), tt), c), tt), y1);
 }
 
 // Reads the frame pair at playPos, then advances it; false when the region is done.
@@ -132,8 +143,9 @@ bool readAndAdvance(PadChannel& channel, std::uint32_t n, float& left, float& ri
   if (pos > last) pos = last;
   const auto i = static_cast<std::uint32_t>(pos);
   const auto t = static_cast<float>(limit(pos - i, 0.0, 1.0));
-  left = catmullRom(channel.sample.left.data(), i, last, t);
-  right = catmullRom(channel.sample.right.data(), i, last, t);
+  const __m128 pair = catmullRom(channel.sample, i, last, t);
+  left = _mm_cvtss_f32(pair);
+  right = _mm_cvtss_f32(_mm_shuffle_ps(pair, pair, 1));
   if (channel.reverse) {
     pos -= channel.playRate;
     channel.playPos = pos;
