@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 
 #include "engine/editor_strikes.h"
 #include "engine/eq.h"
@@ -32,6 +33,7 @@ struct PadChannel {
   PadSample sample;
   std::atomic<bool> editing{false};            // a PadEditGuard is replacing the sample
   std::atomic<std::uint32_t> sampleGeneration{0};
+  std::filesystem::path browseFolder;  // where previous/next stepping browses; none for computed sounds
 
   // Parameters in engine units.
   float volume = 1.0f;      // linear 0..1.5

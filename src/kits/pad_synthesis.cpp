@@ -178,6 +178,7 @@ void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit) {
   PadChannel& channel = instance.pads[index];
   stopVoice(channel);
   installSample(channel.sample, prepared);
+  channel.browseFolder.clear();
   resetVoiceSettings(channel, pad);
   instance.padKit[index] = clampedKit;
 }

@@ -301,6 +301,7 @@ TEST_F(PadSynthesis, CommitResetsTheVoiceAndKeepsRoutingMuteAndSolo) {
     channel.smoothedVol = 0.2f;
     channel.smoothedPan = -0.7f;
     channel.sample.sourcePath = "old.wav";
+    channel.browseFolder = "drums";
     channel.sample.editCount = 5;
     channel.sample.sliceCount = 3;
     channel.sample.isSectioned = true;
@@ -335,6 +336,7 @@ TEST_F(PadSynthesis, CommitResetsTheVoiceAndKeepsRoutingMuteAndSolo) {
     EXPECT_TRUE(channel.mute);
     EXPECT_TRUE(channel.solo);
     EXPECT_TRUE(channel.sample.sourcePath.empty());
+    EXPECT_TRUE(channel.browseFolder.empty());
     EXPECT_EQ(channel.sample.editCount, 0);
     EXPECT_EQ(channel.sample.sliceCount, pad >= 14 ? 16 : 0);
     EXPECT_FALSE(channel.sample.isSectioned);
