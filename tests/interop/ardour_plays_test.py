@@ -28,9 +28,13 @@ FIRST_BEAT = 2.125  # an eighth of a beat off the sixteenth grid: never on a seq
 BEATS_APART = 3  # 1.5 s: each hit has died away before the next
 NOTES = range(36, 52)  # pads 1..16; 36 is the kick, 38 the snare
 EXPORT_SECONDS = 26.0
+# Ardour 7.3 sometimes corrupts its heap while it finishes an export of a
+# sounding session (seen with amsynth too; valgrind finds no fault in the
+# plug-in): such an export is repeated.
+EXPORT_ATTEMPTS = 5
 
 IDENTICAL_DB = -120.0  # float export without dither: equal renders differ by nothing
-AUDIBLE_DB = -40.0
+AUDIBLE_DB = -20.0  # every pad of the default kit and the groove are far louder
 
 
 def strike_seconds(index):
@@ -42,7 +46,8 @@ def render(env, root, name, plugin_name, strikes):
     ardour_tools.run_lua(env, SESSION_SCRIPT, ["create", session, name, plugin_name])
     if strikes:
         ardour_tools.run(env, [sys.executable, "-B", REGION_SCRIPT, session, name, "Drums"] + strikes)
-    ardour_tools.run_lua(env, SESSION_SCRIPT, ["export", session, name, root, EXPORT_SECONDS])
+    ardour_tools.run_lua(env, SESSION_SCRIPT, ["export", session, name, root, EXPORT_SECONDS],
+                         attempts=EXPORT_ATTEMPTS)
     return wav_analysis.read_wav(os.path.join(root, name + ".wav"))
 
 
@@ -61,9 +66,10 @@ class KorvelVeskoInArdourTest(unittest.TestCase):
         cls.struck = render(env, root, "struck", info["name"], strikes)
         cls.strikes = wav_analysis.mono_magnitude(wav_analysis.difference(cls.reference, cls.struck))
 
-    def test_exports_the_whole_range_in_stereo(self):
+    def test_exports_the_whole_range_in_stereo_below_full_scale(self):
         for wav in (self.reference, self.struck):
             self.assertEqual((wav.rate, len(wav.channels), wav.frames), (RATE, 2, int(EXPORT_SECONDS * RATE)))
+            self.assertLessEqual(wav_analysis.peak(wav_analysis.mono_magnitude(wav)), 1.0)
 
     def test_groove_follows_the_transport(self):
         bar = self.reference.frame(4 * 60.0 / TEMPO)

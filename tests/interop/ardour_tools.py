@@ -54,15 +54,22 @@ def scan_vst(env, plugin_path, timeout=120):
     raise AssertionError("the scanner wrote no cache file for %s:\n%s" % (plugin_path, output))
 
 
-def run(env, command, timeout=300):
+def run(env, command, timeout=300, attempts=1):
+    """Runs command; a run killed by a signal is repeated up to `attempts` times."""
     command = [str(part) for part in command]
-    result = subprocess.run(command, env=env, timeout=timeout,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if result.returncode != 0:
-        raise AssertionError("%s exited with %d:\n%s"
-                             % (" ".join(command), result.returncode, result.stdout[-4000:]))
-    return result.stdout
+    for attempt in range(1, attempts + 1):
+        result = subprocess.run(command, env=env, timeout=timeout,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if result.returncode == 0:
+            return result.stdout
+        if result.returncode > 0 or attempt == attempts:
+            break
+        print("%s died from signal %d (attempt %d of %d): %s"
+              % (os.path.basename(command[1]), -result.returncode, attempt, attempts,
+                 result.stdout.strip().splitlines()[-1:]))
+    raise AssertionError("%s exited with %d:\n%s"
+                         % (" ".join(command), result.returncode, result.stdout[-4000:]))
 
 
-def run_lua(env, script, args):
-    return run(env, [require(LUA_SESSION, "ardour"), script] + list(args))
+def run_lua(env, script, args, attempts=1):
+    return run(env, [require(LUA_SESSION, "ardour"), script] + list(args), attempts=attempts)
