@@ -77,11 +77,6 @@ def peak(samples, start=0, end=None):
     return max((abs(v) for v in window), default=0.0)
 
 
-def rms(samples, start=0, end=None):
-    window = samples[max(start, 0):end]
-    return math.sqrt(sum(v * v for v in window) / len(window)) if window else 0.0
-
-
 def decibels(level):
     return 20.0 * math.log10(level) if level > 0 else -math.inf
 
