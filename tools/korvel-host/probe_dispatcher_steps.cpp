@@ -191,6 +191,11 @@ std::string hostCallsStep(ProbeContext&, const ProbeArguments& arguments, bool& 
   return number(static_cast<long long>(host.callCounts[opcode]));
 }
 
+std::string hostWindowStep(ProbeContext&, const ProbeArguments&, bool&) {
+  const HostRecord& host = hostRecord();
+  return number(host.windowWidth) + "x" + number(host.windowHeight);
+}
+
 const ProbeStep kDispatcherSteps[] = {
     {"canDo", "canDo TEXT  (effCanDo with the text; prints the answer)", canDoStep},
     {"dispatch", "dispatch OPCODE [INDEX [VALUE [OPT]]]  (null ptr; prints the answer)", dispatchStep},
@@ -204,6 +209,7 @@ const ProbeStep kDispatcherSteps[] = {
               "processDoubleReplacing|processIsProcessReplacing", fieldStep},
     {"automation", "automation  (audioMasterAutomate calls so far: count index=value ...)", automationStep},
     {"hostCalls", "hostCalls OPCODE  (how often the plug-in called the host with the opcode)", hostCallsStep},
+    {"hostWindow", "hostWindow  (the last audioMasterSizeWindow request: WIDTHxHEIGHT, 0x0 before any)", hostWindowStep},
 };
 
 }  // namespace
