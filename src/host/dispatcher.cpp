@@ -42,6 +42,8 @@ VstIntPtr setProgram(PluginInstance& instance, VstIntPtr value) {
   return 1;
 }
 
+// The effect record outlives the instance on purpose: some hosts still call through it
+// after closing, and every such call must find a null object rather than freed memory.
 VstIntPtr closeEffect(AEffect* effect, PluginInstance* instance) {
   destroyInstance(instance);
   effect->object = nullptr;
