@@ -1,0 +1,259 @@
+// The master chain's exact output bits over a fixed stimulus, recorded from the straightforward
+// implementation: any speed-up of the drive, glue or clipper must reproduce them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/drive.h"
+#include "engine/glue.h"
+#include "engine/ln_cosh.h"
+#include "engine/safety_clip.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+struct Stereo {
+  std::vector<float> left;
+  std::vector<float> right;
+  void add(double l, double r) {
+    left.push_back(static_cast<float>(l));
+    right.push_back(static_cast<float>(r));
+  }
+};
+
+// Deterministic noise in -1..1 that does not depend on the C runtime.
+struct Noise {
+  std::uint32_t seed = 0x2545f491u;
+  double next() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+  }
+};
+
+void addSilence(Stereo& s, int n) {
+  for (int i = 0; i < n; ++i) s.add(0.0, 0.0);
+}
+
+void addSines(Stereo& s, int n) {
+  for (int i = 0; i < n; ++i) {
+    s.add(0.5 * std::sin(kTwoPi * 110.0 * i / 48000.0) + 0.2 * std::sin(kTwoPi * 3100.0 * i / 48000.0),
+          0.4 * std::sin(kTwoPi * 110.0 * i / 48000.0 + 0.9) + 0.1 * std::sin(kTwoPi * 7000.0 * i / 48000.0));
+  }
+}
+
+// Bursts that decay from loud to far below the saturators' step threshold.
+void addNoiseBursts(Stereo& s, Noise& noise, int bursts, int length) {
+  for (int b = 0; b < bursts; ++b) {
+    for (int i = 0; i < length; ++i) {
+      const double envelope = 0.9 * std::exp(-i / (length / 14.0));
+      s.add(envelope * noise.next(), envelope * noise.next());
+    }
+  }
+}
+
+void addStep(Stereo& s, int n) {
+  for (int i = 0; i < n; ++i) s.add(0.7, -0.35);
+  addSilence(s, n / 2);
+}
+
+// Far beyond the table's end, with single spikes and a held overload.
+void addLoudPeaks(Stereo& s, int n) {
+  for (int i = 0; i < n; ++i) {
+    const double spike = i % 97 == 0 ? 20.0 : (i % 131 == 0 ? -31.0 : 0.0);
+    s.add(6.0 * std::sin(kTwoPi * 80.0 * i / 48000.0) + spike, i < n / 2 ? 12.0 : -3.0 * std::cos(i * 0.01));
+  }
+}
+
+void addQuietTail(Stereo& s, int n) {
+  for (int i = 0; i < n; ++i) s.add(1e-4 * std::sin(i * 0.05) * std::exp(-i / 900.0), 3e-5 * ((i & 15) - 8) / 8.0);
+}
+
+// Kick, snare and hats in 16ths at 120 BPM and 48 kHz.
+void addDrumLoop(Stereo& s, Noise& noise, int steps) {
+  const int stepLength = 6000;
+  for (int step = 0; step < steps; ++step) {
+    const bool kick = step % 4 == 0, snare = step % 8 == 4;
+    double phase = 0.0;
+    for (int i = 0; i < stepLength; ++i) {
+      const double t = i / 48000.0;
+      phase += kTwoPi * (45.0 + 120.0 * std::exp(-t * 30.0)) / 48000.0;
+      const double k = kick ? 0.95 * std::sin(phase) * std::exp(-t * 9.0) : 0.0;
+      const double sn = snare ? 0.6 * noise.next() * std::exp(-t * 22.0) : 0.0;
+      const double hat = 0.12 * noise.next() * std::exp(-t * 90.0);
+      s.add(k + sn + hat, k + 0.8 * sn - hat);
+    }
+  }
+}
+
+Stereo stimulus() {
+  Stereo s;
+  Noise noise;
+  addSilence(s, 400);
+  addSines(s, 2400);
+  addNoiseBursts(s, noise, 3, 1600);
+  addStep(s, 1500);
+  addLoudPeaks(s, 1500);
+  addSilence(s, 300);
+  s.left.push_back(std::numeric_limits<float>::quiet_NaN());
+  s.right.push_back(std::numeric_limits<float>::infinity());
+  addQuietTail(s, 2000);
+  addDrumLoop(s, noise, 8);
+  addSilence(s, 800);
+  return s;
+}
+
+const Stereo& fixedStimulus() {
+  static const Stereo s = stimulus();
+  return s;
+}
+
+struct BitHash {
+  std::uint64_t value = 14695981039346656037ull;  // FNV-1a
+  void add(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int b = 0; b < 4; ++b) {
+      value ^= (bits >> (8 * b)) & 0xffu;
+      value *= 1099511628211ull;
+    }
+  }
+};
+
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+using Amount = float (*)(int sample);
+
+float automatedMagic(int n) {
+  if (n % 5000 < 40) return 0.0f;  // brief bypasses keep the state while the drive is off
+  return static_cast<float>(0.5 + 0.5 * std::sin(n * 0.0009));
+}
+
+float steppedMagic(int n) { return (n / 700) % 3 == 0 ? 0.3f : ((n / 700) % 3 == 1 ? 1.0f : 0.62f); }
+
+struct DriveCase {
+  const char* name;
+  float amount;  // used when automation is null
+  Amount automation;
+  float hostRate;
+  float gain;  // applied to the stimulus
+  std::uint64_t hash;
+};
+
+std::uint64_t driveHash(const DriveCase& c) {
+  buildLnCoshTable();
+  const Stereo& s = fixedStimulus();
+  DriveState drive;
+  resetDrive(drive);
+  BitHash hash;
+  for (size_t n = 0; n < s.left.size(); ++n) {
+    float l = s.left[n] * c.gain, r = s.right[n] * c.gain;
+    const int i = static_cast<int>(n);
+    const float amount = c.automation ? c.automation(i) : c.amount;
+    // A host that changes rate mid-stream: the coefficients are remade, the memory kept.
+    const float rate = c.hostRate < 0.0f ? (n < s.left.size() / 2 ? 44100.0f : 96000.0f) : c.hostRate;
+    driveProcess(drive, l, r, amount, rate);
+    hash.add(l);
+    hash.add(r);
+  }
+  return hash.value;
+}
+
+class MasterBusGoldenDrive : public ::testing::TestWithParam<DriveCase> {};
+
+TEST_P(MasterBusGoldenDrive, OutputBitsAreUnchanged) {
+  const DriveCase c = GetParam();
+  const std::uint64_t actual = driveHash(c);
+  EXPECT_EQ(actual, c.hash) << c.name << std::hex << " 0x" << actual;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, MasterBusGoldenDrive,
+    ::testing::Values(DriveCase{"bypass", 0.0f, nullptr, 48000.0f, 1.0f, 0x546e5bef940603a9ull},
+                      DriveCase{"barely", 0.002f, nullptr, 48000.0f, 1.0f, 0x2240cf59411d7fd2ull},
+                      DriveCase{"quarter", 0.25f, nullptr, 48000.0f, 1.0f, 0xcfb51a15af79a158ull},
+                      DriveCase{"half", 0.5f, nullptr, 44100.0f, 1.0f, 0x7648e8c6bebdcd06ull},
+                      DriveCase{"threeQuarters", 0.75f, nullptr, 48000.0f, 1.0f, 0xc948a1c8db05aa9dull},
+                      DriveCase{"full", 1.0f, nullptr, 48000.0f, 1.0f, 0x7efcdbdd9f06b402ull},
+                      DriveCase{"fullLoud", 1.0f, nullptr, 44100.0f, 4.0f, 0x4659eba236508e93ull},
+                      DriveCase{"overFull", 1.7f, nullptr, 900.0f, 1.0f, 0x7efcdbdd9f06b402ull},
+                      DriveCase{"rateChange", 0.8f, nullptr, -1.0f, 1.0f, 0x79b0b1f717aec994ull},
+                      DriveCase{"automated", 0.0f, automatedMagic, 48000.0f, 1.0f, 0xeee597be9203bbd1ull},
+                      DriveCase{"stepped", 0.0f, steppedMagic, 44100.0f, 2.0f, 0xcec2c4698f93b2a2ull}),
+    caseName<DriveCase>);
+
+struct ChainCase {
+  const char* name;
+  float glueAmount;
+  float magic;  // 0: the drive is bypassed
+  float hostRate;
+  float gain;
+  std::uint64_t hash;
+};
+
+// Glue then clipper as the master chain runs them, optionally after the drive.
+std::uint64_t chainHash(const ChainCase& c) {
+  buildLnCoshTable();
+  const Stereo& s = fixedStimulus();
+  DriveState drive;
+  resetDrive(drive);
+  GlueState glue;
+  setGlueRate(glue, c.hostRate);
+  resetGlue(glue);
+  float clipL = 0.0f, clipR = 0.0f;
+  BitHash hash;
+  for (size_t n = 0; n < s.left.size(); ++n) {
+    float l = s.left[n] * c.gain, r = s.right[n] * c.gain;
+    driveProcess(drive, l, r, c.magic, c.hostRate);
+    glueProcess(glue, l, r, c.glueAmount);
+    hash.add(l);
+    hash.add(r);
+    hash.add(safetyClip(l, clipL));
+    hash.add(safetyClip(r, clipR));
+  }
+  return hash.value;
+}
+
+class MasterBusGoldenChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(MasterBusGoldenChain, OutputBitsAreUnchanged) {
+  const ChainCase c = GetParam();
+  const std::uint64_t actual = chainHash(c);
+  EXPECT_EQ(actual, c.hash) << c.name << std::hex << " 0x" << actual;
+}
+
+INSTANTIATE_TEST_SUITE_P(Glue, MasterBusGoldenChain,
+                         ::testing::Values(ChainCase{"glue", kGlueAmount, 0.0f, 48000.0f, 1.0f, 0x6a7e7518a6f5db4ull},
+                                           ChainCase{"glueLoud", kGlueAmount, 0.0f, 44100.0f, 3.0f, 0xe3e58ca4798af797ull},
+                                           ChainCase{"glueNone", 0.0f, 0.0f, 48000.0f, 1.0f, 0x36d715cf0cfdfbe0ull},
+                                           ChainCase{"glueFull", 1.0f, 0.0f, 96000.0f, 2.0f, 0xcc2c6e0b253ea691ull},
+                                           ChainCase{"afterDrive", kGlueAmount, 1.0f, 44100.0f, 1.5f, 0xae61968c98f2704bull}),
+                         caseName<ChainCase>);
+
+// The clipper alone, straight on the stimulus at several levels (the split-stems path).
+TEST(MasterBusGoldenClip, OutputBitsAreUnchanged) {
+  struct Case {
+    float gain;
+    std::uint64_t hash;
+  };
+  const Stereo& s = fixedStimulus();
+  for (const Case c : {Case{1.0f, 0xba661abba0b5480cull}, Case{0.05f, 0xf02e4e35298b0a90ull}, Case{5.0f, 0x888c3dd308014699ull}}) {
+    float clipL = 0.0f, clipR = 0.0f;
+    BitHash hash;
+    for (size_t n = 0; n < s.left.size(); ++n) {
+      hash.add(safetyClip(s.left[n] * c.gain, clipL));
+      hash.add(safetyClip(s.right[n] * c.gain, clipR));
+    }
+    EXPECT_EQ(hash.value, c.hash) << c.gain << std::hex << " 0x" << hash.value;
+  }
+}
+
+}  // namespace
