@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/editor_strikes.h"
+#include "engine/note_queue.h"
 #include "engine/safety_clip.h"
 #include "engine/voice.h"
 #include "host/plugin_instance.h"
@@ -130,7 +131,7 @@ void renderBlock(PluginInstance& instance, float** outputs, int numOutputs, int 
   mix.hostPlaying = hostPlaying;
   const bool transportRuns = hostPlaying || mix.internalPlaying;
   const bool repeatOn = instance.noteRepeat.repeatActive;
-  const bool anyActive = anyVoiceActive(instance);
+  const bool anyActive = anyVoiceActive(instance) || instance.noteQueue.count > 0;
   if (!anyActive && !transportRuns && !repeatOn) {
     if (mix.idleBlocks >= kIdleBlocksBeforeSleep) {
       mix.masterVolCurrent = mix.masterVolTarget;
@@ -148,6 +149,7 @@ void renderBlock(PluginInstance& instance, float** outputs, int numOutputs, int 
   float peakL = 0.0f, peakR = 0.0f, blockPeak = 0.0f;
   for (int u = 0; u < sampleFrames; ++u) {
     glideMasterVolume(mix);
+    if (instance.noteQueue.count > 0) playDueNotes(instance, u);
     if (transportRuns) clockSample(instance);
     if (instance.noteRepeat.repeatActive) noteRepeatTick(instance);
     const float duckGain = sidechainGain(instance.sidechain, instance.pads, mix.hostRate);
@@ -170,6 +172,7 @@ void renderBlock(PluginInstance& instance, float** outputs, int numOutputs, int 
     peakR = std::fmax(peakR, std::fabs(right));
     blockPeak = std::fmax(blockPeak, std::fmax(std::fabs(left), std::fabs(right)));
   }
+  carryQueuedNotes(instance.noteQueue, sampleFrames);
   mix.peakLeft = peakL;
   mix.peakRight = peakR;
   if (anyActive || transportRuns || repeatOn || blockPeak >= 0.000001f)

@@ -1,18 +1,20 @@
 #include "host/midi_input.h"
 
-#include "engine/voice.h"
+#include "engine/note_queue.h"
 #include "host/plugin_instance.h"
 
 namespace {
 
 constexpr int kFirstPadNote = 36;
 
-void playNoteOn(PluginInstance& instance, int note, int velocity) {
+// A note placed later in the block waits for its sample there; hosts place notes within
+// the block, so a drum hit lands where it was played whatever the block size.
+void playNoteOn(PluginInstance& instance, int note, int velocity, int frame) {
   int pad = note - kFirstPadNote;
   float padVelocity = instance.editor.midiVelocity ? static_cast<float>(velocity) / 127.0f : 1.0f;
   instance.editor.padHitVelocity[pad] = padVelocity;
-  triggerPad(instance, pad, padVelocity, instance.mix.hostRate, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-             0.0);
+  if (frame > 0 && queueNote(instance.noteQueue, frame, pad, padVelocity)) return;
+  strikeFromNote(instance, pad, padVelocity);
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ void playMidiEvents(PluginInstance& instance, const VstEvents* events) {
     int velocity = static_cast<unsigned char>(midi->midiData[2]);
     if ((status & 0xF0) != 0x90 || velocity == 0 || velocity > 127) continue;
     if (note < kFirstPadNote || note - kFirstPadNote >= kPadCount) continue;
-    playNoteOn(instance, note, velocity);
+    playNoteOn(instance, note, velocity, midi->deltaFrames);
   }
   instance.inRenderCount.fetch_sub(1);
 }

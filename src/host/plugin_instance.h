@@ -10,6 +10,7 @@
 #include "engine/drive.h"
 #include "engine/eq.h"
 #include "engine/glue.h"
+#include "engine/note_queue.h"
 #include "engine/note_repeat.h"
 #include "engine/pad_channel.h"
 #include "engine/render_loop.h"
@@ -55,6 +56,7 @@ struct PluginInstance {
   SequencerState sequencer;
 
   // Master engine.
+  NoteQueue noteQueue;  // host notes waiting for their sample
   NoteRepeatState noteRepeat;
   SidechainState sidechain;
   SendDelay delay;

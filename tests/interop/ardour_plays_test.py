@@ -56,10 +56,14 @@ class KorvelVeskoInArdourTest(unittest.TestCase):
     def setUpClass(cls):
         if not os.path.isfile(PLUGIN):
             raise AssertionError("KORVEL_PLUGIN does not name the built plug-in: '%s'" % PLUGIN)
-        plugin = os.path.abspath(PLUGIN)
         root = os.path.join(WORK, "ardour")
         shutil.rmtree(root, ignore_errors=True)
-        env = ardour_tools.private_environment(os.path.join(root, "profile"), [os.path.dirname(plugin)])
+        # Ardour searches its plug-in path recursively: a folder of the plug-in alone keeps it
+        # out of the build tree, whose Wine prefix links back to the whole file system.
+        plugin_dir = os.path.join(root, "plugins")
+        os.makedirs(plugin_dir)
+        plugin = shutil.copy2(os.path.abspath(PLUGIN), plugin_dir)
+        env = ardour_tools.private_environment(os.path.join(root, "profile"), [plugin_dir])
         info, _ = ardour_tools.scan_vst(env, plugin)
         cls.reference = render(env, root, "reference", info["name"], [])
         strikes = ["%d@%g" % (note, FIRST_BEAT + BEATS_APART * i) for i, note in enumerate(NOTES)]
