@@ -6,6 +6,8 @@ struct PluginInstance;
 // Opens the editor into the host's parent window; true when the window exists afterwards.
 bool openEditorWindow(PluginInstance& instance, void* parentWindow);
 void closeEditorWindow(PluginInstance& instance);
+// Back buffers, fonts and cached bitmaps, at teardown.
+void releaseEditorResources(PluginInstance& instance);
 void invalidateEditorWindow(PluginInstance& instance);
 // A key from the host for the value-entry field; true when the field used it.
 bool editorKeyDown(PluginInstance& instance, int character, int virtualKey);

@@ -5,5 +5,6 @@
 
 bool openEditorWindow(PluginInstance& instance, void*) { return instance.editor.editorWindow != nullptr; }
 void closeEditorWindow(PluginInstance& instance) { instance.editor.editorWindow = nullptr; }
+void releaseEditorResources(PluginInstance&) {}
 void invalidateEditorWindow(PluginInstance&) {}
 bool editorKeyDown(PluginInstance&, int, int) { return false; }

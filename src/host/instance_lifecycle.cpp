@@ -9,6 +9,7 @@
 #include "host/editor_bridge.h"
 #include "host/plugin_instance.h"
 #include "kits/pad_synthesis.h"
+#include "resilience/crash_vault.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void constructEngine(PluginInstance& instance) {
   buildLnCoshTable();
   for (Pattern& pattern : instance.patterns) resetPattern(pattern);
   fillFactoryGrooves(instance);
+  scanSampleLibrary(instance);
   delayReset(instance.delay, 44100.0f);
   installDefaultEqBands(instance.masterEq, 44100.0f);
   for (PadChannel& pad : instance.pads) {
@@ -48,12 +50,18 @@ PluginInstance* createInstance(HostCallback hostCallback) {
   initSampleRate(*instance, 44100.0f);
   selectKit(*instance, 0);
   instance->host.hostCallback = hostCallback;
+  constructUpdateChecker(instance->updateChecker);
+  constructDiagnostics(instance->diagnostics);
+  instance->editor.sessionRecoverable = sessionFileRecoverable();
   return instance;
 }
 
 void destroyInstance(PluginInstance* instance) {
   if (!instance) return;
   closeEditorWindow(*instance);
+  releaseEditorResources(*instance);
+  releaseDiagnostics(instance->diagnostics);
+  releaseUpdateChecker(instance->updateChecker);
   delete instance;
 }
 

@@ -16,6 +16,9 @@
 #include "engine/render_loop.h"
 #include "engine/sidechain.h"
 #include "host/parameters.h"
+#include "periphery/diagnostics.h"
+#include "periphery/update_checker.h"
+#include "samples/sample_library.h"
 #include "sequencer/clock.h"
 #include "sequencer/pattern.h"
 #include "vst2/vst2.h"
@@ -43,6 +46,8 @@ struct HostLink {
 };
 
 struct PluginInstance {
+  SampleLibrary library;
+
   // Audio exclusion: the audio side counts itself in, sample writers wait it out.
   std::atomic<int> inRenderCount{0};
   std::atomic<bool> renderWaitRelease{false};
@@ -70,6 +75,9 @@ struct PluginInstance {
   std::string chunkText;  // the last state chunk handed to the host
 
   float params[kParameterCount] = {};
+
+  UpdateChecker updateChecker;
+  DiagnosticsReporter diagnostics;
 };
 
 // Construction and teardown in their fixed order; one instance per call.

@@ -1,0 +1,4 @@
+#include "periphery/update_checker.h"
+
+void constructUpdateChecker(UpdateChecker&) {}
+void releaseUpdateChecker(UpdateChecker&) {}

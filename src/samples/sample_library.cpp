@@ -1,0 +1,3 @@
+#include "samples/sample_library.h"
+
+void scanSampleLibrary(PluginInstance&) {}
