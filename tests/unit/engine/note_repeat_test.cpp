@@ -193,8 +193,10 @@ TEST(NoteRepeatConcurrency, PressesFromTheEditorThreadReachTheAudioThread) {
     std::this_thread::yield();
     releaseRepeat(instance->noteRepeat);
   }
+  // The audio side must tick after the last press, however many ticks came before it.
+  const int ticksBefore = ticks.load();
   pressRepeat(instance->noteRepeat);
-  while (ticks.load() < 1000) std::this_thread::yield();
+  while (ticks.load() < ticksBefore + 1000) std::this_thread::yield();
   done = true;
   audio.join();
   EXPECT_EQ(instance->noteRepeat.pressesSeen, 201u);
