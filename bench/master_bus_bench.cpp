@@ -28,28 +28,66 @@ std::vector<float> masterSignal(double phase) {
   return signal;
 }
 
-void runDrive(benchmark::State& bench, float amount) {
+// One bar of 16ths at 120 BPM and 48 kHz: kick, snare and hats with their quiet decays between hits,
+// where the saturators spend much of their time on small steps.
+struct DrumLoop {
+  std::vector<float> left;
+  std::vector<float> right;
+};
+
+DrumLoop drumLoop() {
+  constexpr int kStepLength = 6000;
+  constexpr double kTwoPi = 6.283185307179586;
+  DrumLoop loop;
+  unsigned seed = 777u;
+  auto noise = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+  };
+  for (int step = 0; step < 16; ++step) {
+    double phase = 0.0;
+    for (int i = 0; i < kStepLength; ++i) {
+      const double t = i / 48000.0;
+      phase += kTwoPi * (45.0 + 120.0 * std::exp(-t * 30.0)) / 48000.0;
+      const double kick = step % 4 == 0 ? 0.95 * std::sin(phase) * std::exp(-t * 9.0) : 0.0;
+      const double snare = step % 8 == 4 ? 0.6 * noise() * std::exp(-t * 22.0) : 0.0;
+      const double hat = 0.12 * noise() * std::exp(-t * 90.0);
+      loop.left.push_back(static_cast<float>(kick + snare + hat));
+      loop.right.push_back(static_cast<float>(kick + 0.8 * snare - hat));
+    }
+  }
+  return loop;
+}
+
+void runDrive(benchmark::State& bench, const std::vector<float>& left, const std::vector<float>& right,
+              float amount) {
   buildLnCoshTable();
-  const std::vector<float> left = masterSignal(0.0);
-  const std::vector<float> right = masterSignal(0.7);
   DriveState drive;
   resetDrive(drive);
-  int n = 0;
+  size_t n = 0;
   for (auto _ : bench) {
     float l = left[n], r = right[n];
     driveProcess(drive, l, r, amount, 48000.0f);
     benchmark::DoNotOptimize(l);
     benchmark::DoNotOptimize(r);
-    n = (n + 1) & (kSignalLength - 1);
+    if (++n == left.size()) n = 0;
   }
   bench.SetItemsProcessed(bench.iterations());
 }
 
-void BM_DriveProcessPerStereoSample(benchmark::State& bench) { runDrive(bench, 0.75f); }
+void BM_DriveProcessPerStereoSample(benchmark::State& bench) {
+  runDrive(bench, masterSignal(0.0), masterSignal(0.7), 0.75f);
+}
 BENCHMARK(BM_DriveProcessPerStereoSample);
 
-void BM_DriveProcessBypassed(benchmark::State& bench) { runDrive(bench, 0.0f); }
+void BM_DriveProcessBypassed(benchmark::State& bench) { runDrive(bench, masterSignal(0.0), masterSignal(0.7), 0.0f); }
 BENCHMARK(BM_DriveProcessBypassed);
+
+void BM_DriveProcessDrumLoop(benchmark::State& bench) {
+  const DrumLoop loop = drumLoop();
+  runDrive(bench, loop.left, loop.right, 1.0f);
+}
+BENCHMARK(BM_DriveProcessDrumLoop);
 
 // The tail of a decaying hit: tiny steps take the saturators' midpoint branch.
 void BM_DriveProcessQuietTail(benchmark::State& bench) {
@@ -68,25 +106,34 @@ void BM_DriveProcessQuietTail(benchmark::State& bench) {
 }
 BENCHMARK(BM_DriveProcessQuietTail);
 
-void BM_GlueAndSafetyClipPerStereoSample(benchmark::State& bench) {
-  const std::vector<float> left = masterSignal(0.0);
-  const std::vector<float> right = masterSignal(0.7);
+void runGlueAndSafetyClip(benchmark::State& bench, const std::vector<float>& left, const std::vector<float>& right,
+                         float gain) {
   GlueState glue;
   setGlueRate(glue, 48000.0f);
   float clipL = 0.0f, clipR = 0.0f;
-  int n = 0;
+  size_t n = 0;
   for (auto _ : bench) {
-    float l = 1.6f * left[n], r = 1.6f * right[n];
+    float l = gain * left[n], r = gain * right[n];
     glueProcess(glue, l, r, kGlueAmount);
     l = safetyClip(l, clipL);
     r = safetyClip(r, clipR);
     benchmark::DoNotOptimize(l);
     benchmark::DoNotOptimize(r);
-    n = (n + 1) & (kSignalLength - 1);
+    if (++n == left.size()) n = 0;
   }
   bench.SetItemsProcessed(bench.iterations());
 }
+
+void BM_GlueAndSafetyClipPerStereoSample(benchmark::State& bench) {
+  runGlueAndSafetyClip(bench, masterSignal(0.0), masterSignal(0.7), 1.6f);
+}
 BENCHMARK(BM_GlueAndSafetyClipPerStereoSample);
+
+void BM_GlueAndSafetyClipDrumLoop(benchmark::State& bench) {
+  const DrumLoop loop = drumLoop();
+  runGlueAndSafetyClip(bench, loop.left, loop.right, 1.0f);
+}
+BENCHMARK(BM_GlueAndSafetyClipDrumLoop);
 
 struct PadBank {
   PadChannel pads[kPadCount];

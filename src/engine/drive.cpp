@@ -1,41 +1,16 @@
 #include "engine/drive.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
+#include "engine/double_pair.h"
+#include "engine/drive_saturator.h"
 #include "engine/ln_cosh.h"
-#include "engine/tanh_saturators.h"
 
 namespace {
 
 constexpr float kDriveFallbackRate = 48000.0f;
 constexpr double kPi = 3.14159265358979323846;
-
-// Left and right in one SSE2 register: both channels share every instruction.
-using Pair = double __attribute__((vector_size(16)));
-using PairBits = std::int64_t __attribute__((vector_size(16)));
-
-Pair load(const DrivePair& memory) { return std::bit_cast<Pair>(memory); }
-
-void store(DrivePair& memory, Pair v) { memory = std::bit_cast<DrivePair>(v); }
-
-Pair absolute(Pair v) {
-  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & INT64_MAX);
-}
-
-double laneSum(Pair v) { return v[0] + v[1]; }
-
-bool bothBelow(Pair v, double limit) {
-  const PairBits below = v < limit;  // false for NaN
-  return below[0] && below[1];
-}
-
-bool bothAtLeast(Pair v, double limit) {
-  const PairBits atLeast = v >= limit;
-  return atLeast[0] && atLeast[1];
-}
 
 struct Bands {
   Pair low;
@@ -72,40 +47,6 @@ Pair bandPass(DriveSvf& f, Pair x, double g, double damping, double inverseDenom
   store(f.ic1, ic1);
   store(f.ic2, ic2);
   return bp;
-}
-
-// ln cosh of two arguments in 0..10 at once.
-Pair lnCoshPair(Pair a) {
-  const Pair steps = a * kLnCoshPointsPerUnit;
-  const Pair rounded = steps + kLnCoshRounder;
-  const Pair offset = steps - (rounded - kLnCoshRounder);
-  const PairBits index = reinterpret_cast<PairBits>(rounded) & static_cast<std::int64_t>(kLnCoshIndexMask);
-  const LnCoshPoint& l = lnCoshTable.points[index[0]];
-  const LnCoshPoint& r = lnCoshTable.points[index[1]];
-  const Pair value{l.value, r.value};
-  const Pair slope{l.slope, r.slope};
-  const Pair curve{l.curve, r.curve};
-  return value + (slope + curve * offset) * offset;
-}
-
-// tanhSat on both channels. The vector path covers the common case; a channel that needs the
-// midpoint form, the table's tail or a non-finite repair makes both go through the scalar form.
-Pair tanhSatPair(Pair x, DrivePair& memory, double k) {
-  const Pair p = load(memory);
-  k = std::max(k, kSaturatorMinDrive);
-  const Pair kx = x * k;
-  const Pair kp = p * k;
-  const Pair step = x - p;
-  if (!bothAtLeast(absolute(step), kAdaaMinStep) || !bothBelow(absolute(kx), kLnCoshTableEnd) ||
-      !bothBelow(absolute(kp), kLnCoshTableEnd)) {
-    const double left = tanhSat(x[0], memory.left, k);
-    const double right = tanhSat(x[1], memory.right, k);
-    return Pair{left, right};
-  }
-  const Pair scale = 1.0 / (step * (k * k));
-  const Pair y = (lnCoshPair(absolute(kx)) - lnCoshPair(absolute(kp))) * scale;
-  store(memory, x);
-  return y - (x + p) * 0.5 + x;
 }
 
 // Low + mid + high reproduce the input exactly (up to rounding).

@@ -13,6 +13,16 @@ struct alignas(16) DrivePair {
   double right = 0.0;
 };
 
+// tanhSat memory of both channels, and what the next sample can reuse from this one.
+struct DriveSaturator {
+  DrivePair previousIn;
+  DrivePair previousLnCosh;  // ln cosh(lnCoshK * previousIn)
+  double lnCoshK = -1.0;     // -1: nothing kept
+  // The last midpoint argument of each channel and its tanh: held inputs and silence repeat it.
+  float restArgument[2] = {0.0f, 0.0f};
+  float restValue[2] = {0.0f, 0.0f};
+};
+
 // Trapezoidal state-variable filter memory.
 struct DriveSvf {
   DrivePair ic1;
@@ -24,10 +34,10 @@ struct DriveState {
   DrivePair split3000[2];  // and two at 3000 Hz
   DriveSvf band290;
   DriveSvf bandTilt;
-  DrivePair satLow;  // tanhSat memories, one per saturator and channel
-  DrivePair satMid;
-  DrivePair satHigh;
-  DrivePair satOut;
+  DriveSaturator satLow;
+  DriveSaturator satMid;
+  DriveSaturator satHigh;
+  DriveSaturator satOut;
   DrivePair dc;  // DC-blocker memory
   float envLow = 0.0f;  // band envelopes, linear level
   float envMid = 0.0f;

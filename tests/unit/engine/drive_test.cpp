@@ -217,7 +217,7 @@ TEST(Drive, ResetRestoresCreationValues) {
   EXPECT_EQ(drive.makeup, 1.0f);
   EXPECT_EQ(drive.makeupTarget, 1.0f);
   EXPECT_EQ(drive.envLow, 0.0f);
-  EXPECT_EQ(drive.satOut.left, 0.0);
+  EXPECT_EQ(drive.satOut.previousIn.left, 0.0);
   EXPECT_EQ(drive.band290.ic1.right, 0.0);
   EXPECT_EQ(drive.dc.left, 0.0);
   EXPECT_EQ(drive.sampleCounter, 0);
