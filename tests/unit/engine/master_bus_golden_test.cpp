@@ -1,7 +1,9 @@
-// The master chain's exact output bits over a fixed stimulus, recorded from the straightforward
-// implementation: any speed-up of the drive, glue or clipper must reproduce them.
+// The master chain over a fixed stimulus against its plain reference, whose exact output bits were
+// recorded before the chain was optimised: the reference must still produce them, and the chain
+// must stay within the stated distance of the reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,10 +15,14 @@
 #include "engine/glue.h"
 #include "engine/ln_cosh.h"
 #include "engine/safety_clip.h"
+#include "master_bus_reference.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// Largest output difference from the reference each stage may show.
+constexpr double kDriveBound = 0.0;
+constexpr double kClipBound = 0.0;
 
 struct Stereo {
   std::vector<float> left;
@@ -125,6 +131,19 @@ struct BitHash {
   }
 };
 
+// The reference's bits and how far the chain strays from them.
+struct Comparison {
+  BitHash referenceBits;
+  double worst = 0.0;
+  int differing = 0;
+  void add(float actual, float expected) {
+    referenceBits.add(expected);
+    if (std::memcmp(&actual, &expected, sizeof actual) == 0) return;
+    ++differing;
+    worst = std::max(worst, std::isfinite(actual) ? std::fabs(static_cast<double>(actual) - expected) : INFINITY);
+  }
+};
+
 template <typename Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   return info.param.name;
@@ -148,31 +167,35 @@ struct DriveCase {
   std::uint64_t hash;
 };
 
-std::uint64_t driveHash(const DriveCase& c) {
+Comparison compareDrive(const DriveCase& c) {
   buildLnCoshTable();
   const Stereo& s = fixedStimulus();
   DriveState drive;
   resetDrive(drive);
-  BitHash hash;
+  reference::Drive expected;
+  Comparison comparison;
   for (size_t n = 0; n < s.left.size(); ++n) {
     float l = s.left[n] * c.gain, r = s.right[n] * c.gain;
+    float el = l, er = r;
     const int i = static_cast<int>(n);
     const float amount = c.automation ? c.automation(i) : c.amount;
     // A host that changes rate mid-stream: the coefficients are remade, the memory kept.
     const float rate = c.hostRate < 0.0f ? (n < s.left.size() / 2 ? 44100.0f : 96000.0f) : c.hostRate;
     driveProcess(drive, l, r, amount, rate);
-    hash.add(l);
-    hash.add(r);
+    reference::drive(expected, el, er, amount, rate);
+    comparison.add(l, el);
+    comparison.add(r, er);
   }
-  return hash.value;
+  return comparison;
 }
 
 class MasterBusGoldenDrive : public ::testing::TestWithParam<DriveCase> {};
 
-TEST_P(MasterBusGoldenDrive, OutputBitsAreUnchanged) {
+TEST_P(MasterBusGoldenDrive, StaysWithinItsBoundOfTheRecordedReference) {
   const DriveCase c = GetParam();
-  const std::uint64_t actual = driveHash(c);
-  EXPECT_EQ(actual, c.hash) << c.name << std::hex << " 0x" << actual;
+  const Comparison comparison = compareDrive(c);
+  EXPECT_EQ(comparison.referenceBits.value, c.hash) << std::hex << " 0x" << comparison.referenceBits.value;
+  EXPECT_LE(comparison.worst, kDriveBound) << comparison.differing << " samples differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +223,7 @@ struct ChainCase {
 };
 
 // Glue then clipper as the master chain runs them, optionally after the drive.
-std::uint64_t chainHash(const ChainCase& c) {
+Comparison compareChain(const ChainCase& c) {
   buildLnCoshTable();
   const Stereo& s = fixedStimulus();
   DriveState drive;
@@ -209,25 +232,34 @@ std::uint64_t chainHash(const ChainCase& c) {
   setGlueRate(glue, c.hostRate);
   resetGlue(glue);
   float clipL = 0.0f, clipR = 0.0f;
-  BitHash hash;
+  reference::Drive expectedDrive;
+  reference::GlueChannel expectedGlue[2];
+  float expectedClip[2] = {0.0f, 0.0f};
+  Comparison comparison;
   for (size_t n = 0; n < s.left.size(); ++n) {
     float l = s.left[n] * c.gain, r = s.right[n] * c.gain;
+    float el = l, er = r;
     driveProcess(drive, l, r, c.magic, c.hostRate);
     glueProcess(glue, l, r, c.glueAmount);
-    hash.add(l);
-    hash.add(r);
-    hash.add(safetyClip(l, clipL));
-    hash.add(safetyClip(r, clipR));
+    reference::drive(expectedDrive, el, er, c.magic, c.hostRate);
+    el = reference::glue(expectedGlue[0], el, c.glueAmount, c.hostRate);
+    er = reference::glue(expectedGlue[1], er, c.glueAmount, c.hostRate);
+    comparison.add(l, el);
+    comparison.add(r, er);
+    comparison.add(safetyClip(l, clipL), reference::safetyClip(el, expectedClip[0]));
+    comparison.add(safetyClip(r, clipR), reference::safetyClip(er, expectedClip[1]));
   }
-  return hash.value;
+  return comparison;
 }
 
 class MasterBusGoldenChain : public ::testing::TestWithParam<ChainCase> {};
 
-TEST_P(MasterBusGoldenChain, OutputBitsAreUnchanged) {
+TEST_P(MasterBusGoldenChain, StaysWithinItsBoundOfTheRecordedReference) {
   const ChainCase c = GetParam();
-  const std::uint64_t actual = chainHash(c);
-  EXPECT_EQ(actual, c.hash) << c.name << std::hex << " 0x" << actual;
+  const Comparison comparison = compareChain(c);
+  EXPECT_EQ(comparison.referenceBits.value, c.hash) << std::hex << " 0x" << comparison.referenceBits.value;
+  EXPECT_LE(comparison.worst, c.magic > 0.0f ? kDriveBound + kClipBound : kClipBound)
+      << comparison.differing << " samples differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(Glue, MasterBusGoldenChain,
@@ -239,20 +271,23 @@ INSTANTIATE_TEST_SUITE_P(Glue, MasterBusGoldenChain,
                          caseName<ChainCase>);
 
 // The clipper alone, straight on the stimulus at several levels (the split-stems path).
-TEST(MasterBusGoldenClip, OutputBitsAreUnchanged) {
+TEST(MasterBusGoldenClip, StaysWithinItsBoundOfTheRecordedReference) {
   struct Case {
     float gain;
     std::uint64_t hash;
   };
   const Stereo& s = fixedStimulus();
-  for (const Case c : {Case{1.0f, 0xba661abba0b5480cull}, Case{0.05f, 0xf02e4e35298b0a90ull}, Case{5.0f, 0x888c3dd308014699ull}}) {
-    float clipL = 0.0f, clipR = 0.0f;
-    BitHash hash;
+  for (const Case c : {Case{1.0f, 0xba661abba0b5480cull}, Case{0.05f, 0xf02e4e35298b0a90ull},
+                       Case{5.0f, 0x888c3dd308014699ull}}) {
+    float clipL = 0.0f, clipR = 0.0f, expectedL = 0.0f, expectedR = 0.0f;
+    Comparison comparison;
     for (size_t n = 0; n < s.left.size(); ++n) {
-      hash.add(safetyClip(s.left[n] * c.gain, clipL));
-      hash.add(safetyClip(s.right[n] * c.gain, clipR));
+      const float l = s.left[n] * c.gain, r = s.right[n] * c.gain;
+      comparison.add(safetyClip(l, clipL), reference::safetyClip(l, expectedL));
+      comparison.add(safetyClip(r, clipR), reference::safetyClip(r, expectedR));
     }
-    EXPECT_EQ(hash.value, c.hash) << c.gain << std::hex << " 0x" << hash.value;
+    EXPECT_EQ(comparison.referenceBits.value, c.hash) << c.gain << std::hex << " 0x" << comparison.referenceBits.value;
+    EXPECT_LE(comparison.worst, kClipBound) << c.gain << ": " << comparison.differing << " samples differ";
   }
 }
 
