@@ -4,7 +4,7 @@
 // under `editLock`. After every change it publishes a complete band list (the five
 // coefficients and a memory id per band) through a three-slot hand-over: it fills
 // the slot it owns and swaps it with `parked` in one atomic exchange. The audio side
-// swaps the parked list for its own at the start of processEqChain, so it always
+// swaps the parked list for its own before it filters a sample, so it always
 // filters with one whole list, never a mix of two, and never waits. Each band's
 // filter memory lives on the audio side under its memory id: a moved band keeps
 // its memory, a new or cleared band gets a fresh id and starts silent.
@@ -54,6 +54,16 @@ struct EqBandList {
   int count;
 };
 
+// A band's coefficients, each in both lanes: the audio side filters left and right at once.
+struct EqLanes {
+  alignas(16) double b0[2];
+  double b1[2], b2[2], a1[2], a2[2];
+};
+
+// How the audio side runs a band: not at all, in full, or (b == a) by the exact
+// pass-through shortcut while its memory matches.
+enum EqRunKind : std::uint8_t { EqRunSkipped = 0, EqRunFiltered = 1, EqRunTransparent = 2 };
+
 constexpr std::uint8_t kEqListFresh = 4;  // flag in `parked`: not yet taken by the audio side
 
 struct EqChain {
@@ -74,8 +84,9 @@ struct EqChain {
   alignas(64) std::uint8_t audioList = 2;
   int runningCount = 0;
   std::uint32_t runningIds[kEqSlots] = {};
-  bool runningTransparent[kEqSlots] = {};  // b == a: skipped while its memory matches
+  std::uint8_t runningKind[kEqSlots] = {};  // EqRunKind
   EqBand running[kEqSlots];
+  EqLanes runningLanes[kEqSlots];  // the running coefficients, ready to multiply
 };
 
 // --- DSP (any thread on its own band) ---
@@ -85,7 +96,7 @@ void processBand(EqBand& band, float& left, float& right);
 // Magnitude of one band in dB at hz, from its stored coefficients.
 double bandResponseDb(const EqBand& band, double hz, double rate);
 
-// --- Audio side ---
+// --- Audio side (the per-sample kernel, inline for the pad voice, is in eq_process.h) ---
 // Takes the newest published band list, then runs the bands in use in order.
 void processEqChain(EqChain& chain, float& left, float& right);
 
