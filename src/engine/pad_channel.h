@@ -62,6 +62,10 @@ struct PadChannel {
   double playRate = 1.0;  // frames per output sample
   std::uint32_t regionStart = 0;
   std::uint32_t regionEnd = 0;  // exclusive
+  // The region's ends as the read tests them, derived once for a sample of readFrames frames.
+  std::uint32_t readFrames = 0;
+  double stopBelow = 0.0;  // reversed, the voice ends below this position
+  double stopFrom = 0.0;   // forward, it ends at or above it
   std::uint32_t gateCounter = 0;
   std::uint32_t gateLength = 0;  // samples until release
   int envStage = EnvOff;

@@ -4,13 +4,18 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/stereo_pair.h"
+
 enum FilterMode : int { FilterLowPass = 0, FilterBandPass = 1, FilterHighPass = 2, FilterOff = 3 };
 
 struct StateVariableFilter {
-  float g = 0.0f;  // tan(pi fc / fs)
+  // In this order, so that one load gives a1, a2, a3 and k.
+  alignas(16) float a1 = 0.0f;
+  float a2 = 0.0f, a3 = 0.0f;
   float k = 2.0f;  // damping, 2 - 2 resonance
-  float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-  float ic1L = 0.0f, ic2L = 0.0f, ic1R = 0.0f, ic2R = 0.0f;  // integrator states
+  // Integrator states as left/right pairs, both channels filtered in one register.
+  float ic1L = 0.0f, ic1R = 0.0f, ic2L = 0.0f, ic2R = 0.0f;
+  float g = 0.0f;  // tan(pi fc / fs)
 };
 
 inline void resetStateVariableFilter(StateVariableFilter& svf) { svf.ic1L = svf.ic2L = svf.ic1R = svf.ic2R = 0.0f; }
@@ -29,35 +34,34 @@ inline void tuneStateVariableFilter(StateVariableFilter& svf, double cutoffHz, d
   svf.a3 = static_cast<float>(g * (g * a1));
 }
 
-// One stereo sample in place; FilterOff leaves sample and states alone. A non-finite
-// output clears all four states and silences this sample.
-inline void processStateVariableFilter(StateVariableFilter& svf, int mode, float& left, float& right) {
-  if (mode == FilterOff) return;
-  const float dL = left - svf.ic2L;
-  const float bandL = svf.a1 * svf.ic1L + svf.a2 * dL;
-  const float lowL = svf.ic2L + svf.a2 * svf.ic1L + svf.a3 * dL;
-  const float dR = right - svf.ic2R;
-  const float bandR = svf.a1 * svf.ic1R + svf.a2 * dR;
-  const float lowR = svf.ic2R + svf.a2 * svf.ic1R + svf.a3 * dR;
-  svf.ic1L = 2.0f * bandL - svf.ic1L;
-  svf.ic2L = 2.0f * lowL - svf.ic2L;
-  svf.ic1R = 2.0f * bandR - svf.ic1R;
-  svf.ic2R = 2.0f * lowR - svf.ic2R;
-  float outL = left, outR = right;
-  if (mode == FilterLowPass) {
-    outL = lowL;
-    outR = lowR;
-  } else if (mode == FilterBandPass) {
-    outL = bandL;
-    outR = bandR;
-  } else if (mode == FilterHighPass) {
-    outL = left - svf.k * bandL - lowL;
-    outR = right - svf.k * bandR - lowR;
-  }
-  if (!std::isfinite(outL) || !std::isfinite(outR)) {
+// One stereo pair; FilterOff leaves sample and states alone. A non-finite output
+// clears all four states and silences this sample. Per lane the float operations
+// of the scalar filter, in its order.
+[[gnu::always_inline]] inline __m128 processStateVariableFilter(StateVariableFilter& svf, int mode, __m128 x) {
+  if (mode == FilterOff) return x;
+  const __m128 coefficients = _mm_load_ps(&svf.a1);
+  const __m128 a1a2 = _mm_unpacklo_ps(coefficients, coefficients);
+  const __m128 a3k = _mm_unpackhi_ps(coefficients, coefficients);
+  const __m128 a1 = a1a2, a2 = upperPair(a1a2), a3 = a3k, k = upperPair(a3k);
+  const __m128 states = _mm_load_ps(&svf.ic1L);
+  const __m128 ic1 = states, ic2 = upperPair(states);
+
+  const __m128 d = _mm_sub_ps(x, ic2);
+  const __m128 band = _mm_add_ps(_mm_mul_ps(a1, ic1), _mm_mul_ps(a2, d));
+  const __m128 low = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(a2, ic1)), _mm_mul_ps(a3, d));
+  const __m128 two = _mm_set1_ps(2.0f);
+  _mm_store_ps(&svf.ic1L, stackPairs(_mm_sub_ps(_mm_mul_ps(two, band), ic1), _mm_sub_ps(_mm_mul_ps(two, low), ic2)));
+
+  __m128 out = x;
+  if (mode == FilterLowPass)
+    out = low;
+  else if (mode == FilterBandPass)
+    out = band;
+  else if (mode == FilterHighPass)
+    out = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(k, band)), low);
+  if (!pairIsFinite(out)) [[unlikely]] {
     resetStateVariableFilter(svf);
-    outL = outR = 0.0f;
+    out = _mm_setzero_ps();
   }
-  left = outL;
-  right = outR;
+  return out;
 }

@@ -1,11 +1,11 @@
 #include "engine/voice.h"
 
-#include <xmmintrin.h>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "engine/eq_process.h"
+#include "engine/stereo_pair.h"
 #include "host/plugin_instance.h"
 
 namespace {
@@ -119,10 +119,19 @@ __m128 framePair(const PadSample& sample, std::uint32_t k) {
 }
 
 __m128 catmullRom(const PadSample& sample, std::uint32_t i, std::uint32_t last, float t) {
-  const __m128 y0 = framePair(sample, i > 0 ? i - 1 : 0);
-  const __m128 y1 = framePair(sample, i);
-  const __m128 y2 = framePair(sample, i + 1 < last ? i + 1 : last);
-  const __m128 y3 = framePair(sample, i + 2 < last ? i + 2 : last);
+  __m128 y0, y1, y2, y3;
+  if (i >= 1 && last - i >= 2) [[likely]] {
+    // All four taps inside the sample: one load per channel, interleaved.
+    const __m128 left = _mm_loadu_ps(sample.left.data() + (i - 1));
+    const __m128 right = _mm_loadu_ps(sample.right.data() + (i - 1));
+    const __m128 low = _mm_unpacklo_ps(left, right), high = _mm_unpackhi_ps(left, right);
+    y0 = low, y1 = upperPair(low), y2 = high, y3 = upperPair(high);
+  } else {
+    y0 = framePair(sample, i > 0 ? i - 1 : 0);
+    y1 = framePair(sample, i);
+    y2 = framePair(sample, i + 1 < last ? i + 1 : last);
+    y3 = framePair(sample, i + 2 < last ? i + 2 : last);
+  }
   const __m128 half = _mm_set1_ps(0.5f);
   const __m128 a = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(y0, _mm_mul_ps(_mm_set1_ps(2.5f), y1)), _mm_mul_ps(_mm_set1_ps(2.0f), y2)),
                               _mm_mul_ps(half, y3));
@@ -132,33 +141,47 @@ __m128 catmullRom(const PadSample& sample, std::uint32_t i, std::uint32_t last, 
   return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(b, tt)), tt), c), tt), y1);
 }
 
-// Reads the frame pair at playPos, then advances it; false when the region is done.
-bool readAndAdvance(PadChannel& channel, std::uint32_t n, float& left, float& right) {
+// The region's ends for a sample of n frames: lo = min(regionStart, n - 1),
+// hi = max(lo + 1, min(n, regionEnd)); forward play also ends two frames before n.
+[[gnu::noinline]] void deriveReadBounds(PadChannel& channel, std::uint32_t n) {
   const std::uint32_t last = n - 1;
   const std::uint32_t lo = channel.regionStart < last ? channel.regionStart : last;
   const std::uint32_t end = channel.regionEnd < n ? channel.regionEnd : n;
   const std::uint32_t hi = end > lo + 1 ? end : lo + 1;
-  double pos = channel.playPos;
-  if (!std::isfinite(pos) || pos < 0.0) pos = 0.0;
-  if (pos > last) pos = last;
-  const auto i = static_cast<std::uint32_t>(pos);
-  const auto t = static_cast<float>(limit(pos - i, 0.0, 1.0));
-  const __m128 pair = catmullRom(channel.sample, i, last, t);
-  left = _mm_cvtss_f32(pair);
-  right = _mm_cvtss_f32(_mm_shuffle_ps(pair, pair, 1));
-  if (channel.reverse) {
-    pos -= channel.playRate;
-    channel.playPos = pos;
-    return !(pos < lo);
-  }
-  pos += channel.playRate;
-  channel.playPos = pos;
-  return !(pos >= hi || pos >= n - 2.0);
+  const double nearEnd = n - 2.0;
+  channel.readFrames = n;
+  channel.stopBelow = lo;
+  channel.stopFrom = hi < nearEnd ? hi : nearEnd;
 }
 
+// Reads the frame pair at playPos, then advances it; the voice stops once the region is done.
+__m128 readAndAdvance(PadChannel& channel, std::uint32_t n) {
+  if (n != channel.readFrames) [[unlikely]] deriveReadBounds(channel, n);
+  const std::uint32_t last = n - 1;
+  double pos = channel.playPos;
+  // NaN, infinities, negatives and -0 all restart from +0.
+  if (!(pos > 0.0 && pos <= std::numeric_limits<double>::max())) pos = 0.0;
+  if (pos > last) pos = last;
+  const auto i = static_cast<std::uint32_t>(pos);
+  const __m128 pair = catmullRom(channel.sample, i, last, static_cast<float>(pos - i));
+  const bool done = channel.reverse ? (pos -= channel.playRate) < channel.stopBelow
+                                    : (pos += channel.playRate) >= channel.stopFrom;
+  channel.playPos = pos;
+  if (done) channel.playing.store(false, std::memory_order_relaxed);
+  return pair;
+}
+
+// A glide that has arrived stays put: the step toward it would give back the target.
 float glide(float current, float target, float coef) {
+  if (current == target) return target;
   const float next = current + (target - current) * coef;
   return std::fabs(target - next) < 0.000001f ? target : next;
+}
+
+// Balance law, unity at the centre: the side panned away from is turned down.
+__m128 panGains(float pan) {
+  const float p = limitFloat(pan, -1.0f, 1.0f);
+  return pairOf(p > 0.0f ? 1.0f - p : 1.0f, p < 0.0f ? 1.0f + p : 1.0f);
 }
 
 void stopSilently(PadChannel& channel) {
@@ -228,6 +251,7 @@ void startVoice(PadChannel& channel, float velocity, int slice, bool reverse, fl
   channel.reverse = reverse;
 
   selectRegion(channel, slice, n);
+  deriveReadBounds(channel, n);
   channel.playPos = reverse ? channel.regionEnd - 1.0 : static_cast<double>(channel.regionStart);
 
   const double semitones = static_cast<double>(pitch) + channel.pitch + channel.fine / 100.0;
@@ -248,7 +272,7 @@ void startVoice(PadChannel& channel, float velocity, int slice, bool reverse, fl
 }
 
 void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) {
-  if (channel.editing.load()) {
+  if (channel.editing.load(std::memory_order_relaxed)) [[unlikely]] {
     stopSilently(channel);
     channel.fadeCount = 0;
     channel.pendingTrigger.store(false, std::memory_order_relaxed);
@@ -272,8 +296,8 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
                  s.gate, s.send);
     }
   }
-  const std::uint32_t n = frameCount(channel.sample);
-  if (!channel.playing.load(std::memory_order_relaxed) || n < 4) {
+  const std::uint32_t n = channel.playing.load(std::memory_order_relaxed) ? frameCount(channel.sample) : 0;
+  if (n < 4) {
     channel.smoothedVol = channel.volume;
     channel.smoothedPan = channel.pan;
     stopSilently(channel);
@@ -288,28 +312,24 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
     return;
   }
 
-  float left, right;
-  if (!readAndAdvance(channel, n, left, right)) channel.playing.store(false, std::memory_order_relaxed);
-  processStateVariableFilter(channel.filter, channel.filterModeLatched, left, right);
-
+  const __m128 filtered =
+      processStateVariableFilter(channel.filter, channel.filterModeLatched, readAndAdvance(channel, n));
   channel.smoothedVol = glide(channel.smoothedVol, channel.volume, channel.smoothCoef);
   channel.smoothedPan = glide(channel.smoothedPan, channel.pan, channel.smoothCoef);
   const float duckDepth = limitFloat(1.0f - (1.0f - duckGain) * channel.duck, 0.0f, 1.0f);
   const float gain = level * channel.velocity * channel.smoothedVol * duckDepth;
-  const float p = limitFloat(channel.smoothedPan + channel.panOffset, -1.0f, 1.0f);
-  float outL = gain * left * (p > 0.0f ? 1.0f - p : 1.0f);
-  float outR = gain * right * (p < 0.0f ? 1.0f + p : 1.0f);
+  __m128 out = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gain), filtered), panGains(channel.smoothedPan + channel.panOffset));
 
   if (channel.fadeCount > 0) {
     const float weight = static_cast<float>(channel.fadeCount) / static_cast<float>(kDeclickSamples);
-    outL += weight * channel.fadeL;
-    outR += weight * channel.fadeR;
+    out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(weight), pairOf(channel.fadeL, channel.fadeR)));
     --channel.fadeCount;
   }
-  channel.lastOutL = outL;
-  channel.lastOutR = outR;
+  channel.lastOutL = leftOf(out);
+  channel.lastOutR = rightOf(out);
 
-  processEqChain(channel.eq, outL, outR);
+  out = runEqBands(channel.eq, out);
+  const float outL = leftOf(out), outR = rightOf(out);
   accL += outL;
   accR += outR;
   const float levelL = std::fabs(outL), levelR = std::fabs(outR);
