@@ -18,9 +18,6 @@ struct DriveSaturator {
   DrivePair previousIn;
   DrivePair previousLnCosh;  // ln cosh(lnCoshK * previousIn)
   double lnCoshK = -1.0;     // -1: nothing kept
-  // The last midpoint argument of each channel and its tanh: held inputs and silence repeat it.
-  float restArgument[2] = {0.0f, 0.0f};
-  float restValue[2] = {0.0f, 0.0f};
 };
 
 // Trapezoidal state-variable filter memory.

@@ -15,30 +15,50 @@ inline Pair load(const DrivePair& memory) { return std::bit_cast<Pair>(memory); 
 
 inline void store(DrivePair& memory, Pair v) { memory = std::bit_cast<DrivePair>(v); }
 
+struct NearestPoints {
+  const LnCoshPoint& left;
+  const LnCoshPoint& right;
+  Pair offset;  // in point steps
+};
+
+// Both arguments in 0..10.
+inline NearestPoints nearestLnCoshPoints(Pair a) {
+  const Pair steps = a * kLnCoshPointsPerUnit;
+  const Pair rounded = steps + kLnCoshRounder;
+  const PairBits index = reinterpret_cast<PairBits>(rounded) & static_cast<std::int64_t>(kLnCoshIndexMask);
+  return {lnCoshTable.points[index[0]], lnCoshTable.points[index[1]], steps - (rounded - kLnCoshRounder)};
+}
+
 // ln cosh of two arguments; the table's tail (|u| >= 10, loud only) lane by lane.
 inline Pair lnCoshPair(Pair u) {
   const Pair a = absolute(u);
   if (!bothBelow(a, kLnCoshTableEnd)) return Pair{lnCosh(u[0]), lnCosh(u[1])};
-  const Pair steps = a * kLnCoshPointsPerUnit;
-  const Pair rounded = steps + kLnCoshRounder;
-  const Pair offset = steps - (rounded - kLnCoshRounder);
-  const PairBits index = reinterpret_cast<PairBits>(rounded) & static_cast<std::int64_t>(kLnCoshIndexMask);
-  const LnCoshPoint& l = lnCoshTable.points[index[0]];
-  const LnCoshPoint& r = lnCoshTable.points[index[1]];
-  const Pair value{l.value, r.value};
-  const Pair slope{l.slope, r.slope};
-  const Pair curve{l.curve, r.curve};
-  return value + (slope + curve * offset) * offset;
+  const NearestPoints n = nearestLnCoshPoints(a);
+  const Pair value{n.left.value, n.right.value};
+  const Pair slope{n.left.slope, n.right.slope};
+  const Pair curve{n.left.curve, n.right.curve};
+  return value + (slope + curve * n.offset) * n.offset;
 }
 
-// The single-precision tanh of the midpoint form, skipped when the argument repeats.
-inline float restingTanh(double argument, float& restArgument, float& restValue) {
-  const float u = static_cast<float>(argument);
-  if (std::bit_cast<std::uint32_t>(u) != std::bit_cast<std::uint32_t>(restArgument)) {
-    restArgument = u;
-    restValue = std::tanh(u);
+inline Pair singlePrecision(Pair v) {
+  using FloatPair = float __attribute__((vector_size(8)));
+  return __builtin_convertvector(__builtin_convertvector(v, FloatPair), Pair);
+}
+
+// tableTanh of two single-precision arguments, returned in double.
+inline Pair tableTanhPair(Pair u) {
+  const Pair a = absolute(u);
+  if (!bothBelow(a, kLnCoshTableEnd)) {
+    return Pair{tableTanh(static_cast<float>(u[0])), tableTanh(static_cast<float>(u[1]))};
   }
-  return restValue;
+  const NearestPoints n = nearestLnCoshPoints(a);
+  const Pair t{n.left.tanh, n.right.tanh};
+  const Pair d = n.offset * kLnCoshSpacing;
+  const Pair d2 = d * d;
+  const Pair tail = d + d * d2 * (-1.0 / 3.0 + d2 * (2.0 / 15.0 + d2 * (-17.0 / 315.0)));
+  const Pair magnitude = singlePrecision((t + tail) / (1.0 + t * tail));
+  const PairBits sign = reinterpret_cast<PairBits>(u) & INT64_MIN;
+  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(magnitude) | sign);
 }
 
 // Non-finite values are rare and repaired by the scalar form; nothing is kept for the next sample.
@@ -62,9 +82,7 @@ inline float restingTanh(double argument, float& restArgument, float& restValue)
   // Lanes with a tiny step divide by (nearly) zero here; the midpoint form replaces them.
   Pair y = (lx - lp) * (1.0 / (step * (k * k)));
   const PairBits tiny = absolute(step) < kAdaaMinStep;
-  for (int lane = 0; lane < 2; ++lane) {
-    if (tiny[lane]) y[lane] = restingTanh(k * mid[lane], sat.restArgument[lane], sat.restValue[lane]) / k;
-  }
+  if (tiny[0] || tiny[1]) y = select(tiny, tableTanhPair(singlePrecision(mid * k)) / k, y);
   store(sat.previousIn, x);
   store(sat.previousLnCosh, lx);
   sat.lnCoshK = k;

@@ -8,7 +8,7 @@ bool fillLnCoshTable(LnCoshTable& table) {
   for (int i = 0; i < kLnCoshPoints; ++i) {
     const double x = i * kLnCoshSpacing;
     const double t = std::tanh(x);
-    table.points[i] = {lnCoshExact(x), t * kLnCoshSpacing, (1.0 - t * t) / 2.0 * kLnCoshSpacing * kLnCoshSpacing};
+    table.points[i] = {lnCoshExact(x), t * kLnCoshSpacing, (1.0 - t * t) / 2.0 * kLnCoshSpacing * kLnCoshSpacing, t};
   }
   return true;
 }

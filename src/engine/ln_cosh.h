@@ -21,6 +21,7 @@ struct alignas(32) LnCoshPoint {
   double value;  // ln cosh(x)
   double slope;  // tanh(x) * spacing
   double curve;  // (1 - tanh^2(x)) / 2 * spacing^2
+  double tanh;   // tanh(x), for tanh between the points
 };
 
 struct LnCoshTable {
@@ -41,14 +42,40 @@ inline double lnCoshExact(double u) {
   return a + std::log1p(std::exp(-2.0 * a)) - kLn2;
 }
 
-// Table form for the saturators that run many times per sample: the nearest point and the offset
-// from it, in point steps (-0.5..0.5).
+// The table point nearest a in 0..10 and the offset from it, in point steps (-0.5..0.5).
+struct LnCoshNearest {
+  const LnCoshPoint& point;
+  double offset;
+};
+
+inline LnCoshNearest nearestLnCoshPoint(double a) {
+  const double steps = a * kLnCoshPointsPerUnit;
+  const double rounded = steps + kLnCoshRounder;
+  return {lnCoshTable.points[std::bit_cast<std::uint64_t>(rounded) & kLnCoshIndexMask],
+          steps - (rounded - kLnCoshRounder)};
+}
+
+// Table form for the saturators that run many times per sample.
 inline double lnCosh(double u) {
   const double a = std::fabs(u);
   if (!(a < kLnCoshTableEnd)) return a - kLn2;
-  const double steps = a * kLnCoshPointsPerUnit;
-  const double rounded = steps + kLnCoshRounder;
-  const double offset = steps - (rounded - kLnCoshRounder);
-  const LnCoshPoint& point = lnCoshTable.points[std::bit_cast<std::uint64_t>(rounded) & kLnCoshIndexMask];
-  return point.value + (point.slope + point.curve * offset) * offset;
+  const LnCoshNearest n = nearestLnCoshPoint(a);
+  return n.point.value + (n.point.slope + n.point.curve * n.offset) * n.offset;
+}
+
+// tanh of the small distance d from a point, |d| <= 1/102.4: the series is exact to double precision.
+inline double tanhNearPoint(double d) {
+  const double d2 = d * d;
+  return d + d * d2 * (-1.0 / 3.0 + d2 * (2.0 / 15.0 + d2 * (-17.0 / 315.0)));
+}
+
+// Single-precision tanh without a library call: tanh(x + d) = (tanh x + tanh d) / (1 + tanh x tanh d)
+// from the nearest point x. Rounds as the double-precision tanh would; beyond 10 it is +-1 in float.
+inline float tableTanh(float u) {
+  const double a = std::fabs(static_cast<double>(u));
+  if (!(a < kLnCoshTableEnd)) return std::isnan(u) ? u : std::copysign(1.0f, u);
+  const LnCoshNearest n = nearestLnCoshPoint(a);
+  const double t = n.point.tanh;
+  const double tail = tanhNearPoint(n.offset * kLnCoshSpacing);
+  return std::copysign(static_cast<float>((t + tail) / (1.0 + t * tail)), u);
 }

@@ -4,17 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ln_cosh.h"
+#include "engine/double_pair.h"
+#include "engine/ln_cosh_series.h"
 
 constexpr double kSafetyCeiling = 0.985;
 constexpr double kSafetyMinStep = 0.00001;
 // The float nearest 0.985 lies above it; the output stops at the float just below.
 constexpr float kSafetyOutputLimit = 0.98499995f;
 
-// Antiderivative of the clip's deviation from the identity, ceiling * tanh(u / ceiling) - u.
-// Evaluated in double: the u^2 term cancels the ln cosh term for loud inputs.
-inline double safetyClipDeviationIntegral(double u) {
-  return kSafetyCeiling * kSafetyCeiling * lnCoshExact(u / kSafetyCeiling) - u * u * 0.5;
+// Antiderivative of the clip's deviation from the identity, ceiling * tanh(u / ceiling) - u, at two
+// inputs at once. Evaluated in double: the u^2 term cancels the ln cosh term for loud inputs.
+inline Pair safetyClipDeviationIntegral(Pair u) {
+  return kSafetyCeiling * kSafetyCeiling * lnCoshSeriesPair(u / kSafetyCeiling) - u * u * 0.5;
 }
 
 // state: the previous input of this channel's clipper.
@@ -28,9 +29,10 @@ inline float safetyClip(float x, float& state) {
   double deviation;
   if (std::fabs(xd - p) < kSafetyMinStep) {
     const double mid = (xd + p) * 0.5;
-    deviation = kSafetyCeiling * std::tanh(mid / kSafetyCeiling) - mid;
+    deviation = kSafetyCeiling * tanhSeries(mid / kSafetyCeiling) - mid;
   } else {
-    deviation = (safetyClipDeviationIntegral(xd) - safetyClipDeviationIntegral(p)) / (xd - p);
+    const Pair integral = safetyClipDeviationIntegral(Pair{xd, p});
+    deviation = (integral[0] - integral[1]) / (xd - p);
   }
   state = x;
   const double y = xd + deviation;

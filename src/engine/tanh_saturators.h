@@ -23,8 +23,8 @@ inline double tanhSat(double x, double& state, double k) {
   const double step = x - p;
   double y;
   if (std::fabs(step) < kAdaaMinStep) {
-    // Single precision is plenty here and much cheaper; quiet tails take this branch a lot.
-    y = static_cast<double>(std::tanh(static_cast<float>(k * mid))) / k;
+    // Single precision is plenty here; quiet tails take this branch a lot, so no library call.
+    y = static_cast<double>(tableTanh(static_cast<float>(k * mid))) / k;
   } else {
     // The reciprocal is ready long before the lookups: a multiply, not a divide, ends the chain.
     const double scale = 1.0 / (k * k * step);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,14 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-// Largest output difference from the reference each stage may show.
-constexpr double kDriveBound = 0.0;
-constexpr double kClipBound = 0.0;
+// Largest output difference from the reference each stage may show, relative to full scale or to
+// the sample itself when it is louder. The glue is exact. The clipper evaluates ln cosh from a
+// series instead of the C runtime's log1p and exp: at most one float step, 7.5e-9 over this
+// stimulus. The drive's midpoint form takes a correctly rounded single-precision tanh where the C
+// runtime's is often a step off: mostly one or two float steps, and 2.5e-6 at one sample where a
+// saturator's input step sits on the threshold between its two forms.
+constexpr double kDriveBound = 3e-6;
+constexpr double kClipBound = 1e-8;
 
 struct Stereo {
   std::vector<float> left;
@@ -131,18 +137,31 @@ struct BitHash {
   }
 };
 
-// The reference's bits and how far the chain strays from them.
+// The reference's bits and how far the chain strays from them: the difference relative to full
+// scale or, for louder samples, to the sample itself.
 struct Comparison {
   BitHash referenceBits;
   double worst = 0.0;
+  int worstAt = -1;  // the value's position in the order added
   int differing = 0;
+  int added = 0;
   void add(float actual, float expected) {
     referenceBits.add(expected);
+    ++added;
     if (std::memcmp(&actual, &expected, sizeof actual) == 0) return;
     ++differing;
-    worst = std::max(worst, std::isfinite(actual) ? std::fabs(static_cast<double>(actual) - expected) : INFINITY);
+    const double scale = std::max(1.0, std::fabs(static_cast<double>(expected)));
+    const double difference = std::fabs(static_cast<double>(actual) - expected) / scale;
+    if (!(difference <= worst)) {
+      worst = std::isfinite(difference) ? difference : INFINITY;
+      worstAt = added - 1;
+    }
   }
 };
+
+std::ostream& operator<<(std::ostream& os, const Comparison& c) {
+  return os << c.differing << " of " << c.added << " values differ, the most at " << c.worstAt;
+}
 
 template <typename Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
@@ -195,7 +214,7 @@ TEST_P(MasterBusGoldenDrive, StaysWithinItsBoundOfTheRecordedReference) {
   const DriveCase c = GetParam();
   const Comparison comparison = compareDrive(c);
   EXPECT_EQ(comparison.referenceBits.value, c.hash) << std::hex << " 0x" << comparison.referenceBits.value;
-  EXPECT_LE(comparison.worst, kDriveBound) << comparison.differing << " samples differ";
+  EXPECT_LE(comparison.worst, kDriveBound) << comparison;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,8 +241,13 @@ struct ChainCase {
   std::uint64_t hash;
 };
 
+struct ChainComparison {
+  Comparison all;   // glue and clipper outputs in the order they were recorded
+  Comparison glue;  // the glue's outputs alone
+};
+
 // Glue then clipper as the master chain runs them, optionally after the drive.
-Comparison compareChain(const ChainCase& c) {
+ChainComparison compareChain(const ChainCase& c) {
   buildLnCoshTable();
   const Stereo& s = fixedStimulus();
   DriveState drive;
@@ -235,7 +259,7 @@ Comparison compareChain(const ChainCase& c) {
   reference::Drive expectedDrive;
   reference::GlueChannel expectedGlue[2];
   float expectedClip[2] = {0.0f, 0.0f};
-  Comparison comparison;
+  ChainComparison comparison;
   for (size_t n = 0; n < s.left.size(); ++n) {
     float l = s.left[n] * c.gain, r = s.right[n] * c.gain;
     float el = l, er = r;
@@ -244,10 +268,12 @@ Comparison compareChain(const ChainCase& c) {
     reference::drive(expectedDrive, el, er, c.magic, c.hostRate);
     el = reference::glue(expectedGlue[0], el, c.glueAmount, c.hostRate);
     er = reference::glue(expectedGlue[1], er, c.glueAmount, c.hostRate);
-    comparison.add(l, el);
-    comparison.add(r, er);
-    comparison.add(safetyClip(l, clipL), reference::safetyClip(el, expectedClip[0]));
-    comparison.add(safetyClip(r, clipR), reference::safetyClip(er, expectedClip[1]));
+    comparison.all.add(l, el);
+    comparison.all.add(r, er);
+    comparison.glue.add(l, el);
+    comparison.glue.add(r, er);
+    comparison.all.add(safetyClip(l, clipL), reference::safetyClip(el, expectedClip[0]));
+    comparison.all.add(safetyClip(r, clipR), reference::safetyClip(er, expectedClip[1]));
   }
   return comparison;
 }
@@ -256,10 +282,11 @@ class MasterBusGoldenChain : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(MasterBusGoldenChain, StaysWithinItsBoundOfTheRecordedReference) {
   const ChainCase c = GetParam();
-  const Comparison comparison = compareChain(c);
-  EXPECT_EQ(comparison.referenceBits.value, c.hash) << std::hex << " 0x" << comparison.referenceBits.value;
-  EXPECT_LE(comparison.worst, c.magic > 0.0f ? kDriveBound + kClipBound : kClipBound)
-      << comparison.differing << " samples differ";
+  const ChainComparison comparison = compareChain(c);
+  EXPECT_EQ(comparison.all.referenceBits.value, c.hash) << std::hex << " 0x" << comparison.all.referenceBits.value;
+  const double driveBound = c.magic > 0.0f ? kDriveBound : 0.0;
+  EXPECT_LE(comparison.glue.worst, driveBound) << "glue: " << comparison.glue;
+  EXPECT_LE(comparison.all.worst, driveBound + kClipBound) << comparison.all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Glue, MasterBusGoldenChain,
@@ -287,7 +314,7 @@ TEST(MasterBusGoldenClip, StaysWithinItsBoundOfTheRecordedReference) {
       comparison.add(safetyClip(r, clipR), reference::safetyClip(r, expectedR));
     }
     EXPECT_EQ(comparison.referenceBits.value, c.hash) << c.gain << std::hex << " 0x" << comparison.referenceBits.value;
-    EXPECT_LE(comparison.worst, kClipBound) << c.gain << ": " << comparison.differing << " samples differ";
+    EXPECT_LE(comparison.worst, kClipBound) << c.gain << ": " << comparison;
   }
 }
 
