@@ -41,10 +41,16 @@ inline LnCoshSeriesNearest nearestSeriesPoint(double a) {
           steps - (rounded - kLnCoshRounder)};
 }
 
-inline double seriesSum(const LnCoshSeriesPoint& point, double offset) {
-  double sum = point.term[kLnCoshSeriesOrder];
-  for (int k = kLnCoshSeriesOrder - 1; k >= 0; --k) sum = sum * offset + point.term[k];
-  return sum;
+// Written out: the compiler keeps a loop of nine steps as a loop.
+inline double seriesSum(const LnCoshSeriesPoint& point, double s) {
+  static_assert(kLnCoshSeriesOrder == 9);
+  const double* t = point.term;
+  return t[0] + s * (t[1] + s * (t[2] + s * (t[3] + s * (t[4] + s * (t[5] + s * (t[6] + s * (t[7] + s * (t[8] + s * t[9]))))))));
+}
+
+inline double seriesSlope(const LnCoshSeriesPoint& point, double s) {
+  const double* t = point.term;
+  return t[1] + s * (2.0 * t[2] + s * (3.0 * t[3] + s * (4.0 * t[4] + s * (5.0 * t[5] + s * (6.0 * t[6] + s * (7.0 * t[7] + s * (8.0 * t[8] + s * (9.0 * t[9]))))))));
 }
 
 inline double lnCoshSeries(double u) {
@@ -59,9 +65,7 @@ inline double tanhSeries(double u) {
   const double a = std::fabs(u);
   if (!(a < kLnCoshSeriesEnd)) return std::tanh(u);
   const LnCoshSeriesNearest n = nearestSeriesPoint(a);
-  double sum = kLnCoshSeriesOrder * n.point.term[kLnCoshSeriesOrder];
-  for (int k = kLnCoshSeriesOrder - 1; k >= 1; --k) sum = sum * n.offset + k * n.point.term[k];
-  return std::copysign(sum * kLnCoshSeriesPointsPerUnit, u);
+  return std::copysign(seriesSlope(n.point, n.offset) * kLnCoshSeriesPointsPerUnit, u);
 }
 
 // Two arguments at once; either one beyond the series takes the scalar path. The two sums run as
