@@ -3,6 +3,8 @@
 // as the scalar expression would.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 using Pair = double __attribute__((vector_size(16)));
@@ -12,16 +14,13 @@ inline Pair absolute(Pair v) { return reinterpret_cast<Pair>(reinterpret_cast<Pa
 
 inline double laneSum(Pair v) { return v[0] + v[1]; }
 
-// Comparisons are false for NaN, so these double as finiteness checks.
-inline bool bothBelow(Pair v, double limit) {
-  const PairBits below = v < limit;
-  return below[0] && below[1];
-}
+// One bit per lane from a comparison: a single instruction instead of a branch per lane.
+inline int laneMask(PairBits comparison) { return _mm_movemask_pd(reinterpret_cast<__m128d>(comparison)); }
 
-inline bool eitherBelow(Pair v, double limit) {
-  const PairBits below = v < limit;
-  return below[0] || below[1];
-}
+// Comparisons are false for NaN, so these double as finiteness checks.
+inline bool bothBelow(Pair v, double limit) { return laneMask(v < limit) == 3; }
+
+inline bool eitherBelow(Pair v, double limit) { return laneMask(v < limit) != 0; }
 
 // Lanes of a where the mask is set, of b elsewhere.
 inline Pair select(PairBits mask, Pair a, Pair b) {

@@ -29,11 +29,9 @@ inline NearestPoints nearestLnCoshPoints(Pair a) {
   return {lnCoshTable.points[index[0]], lnCoshTable.points[index[1]], steps - (rounded - kLnCoshRounder)};
 }
 
-// ln cosh of two arguments; the table's tail (|u| >= 10, loud only) lane by lane.
-inline Pair lnCoshPair(Pair u) {
-  const Pair a = absolute(u);
-  if (!bothBelow(a, kLnCoshTableEnd)) return Pair{lnCosh(u[0]), lnCosh(u[1])};
-  const NearestPoints n = nearestLnCoshPoints(a);
+// ln cosh of two arguments inside the table, |u| < 10.
+inline Pair lnCoshTableInside(Pair u) {
+  const NearestPoints n = nearestLnCoshPoints(absolute(u));
   const Pair value{n.left.value, n.right.value};
   const Pair slope{n.left.slope, n.right.slope};
   const Pair curve{n.left.curve, n.right.curve};
@@ -61,7 +59,8 @@ inline Pair tableTanhPair(Pair u) {
   return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(magnitude) | sign);
 }
 
-// Non-finite values are rare and repaired by the scalar form; nothing is kept for the next sample.
+// Loud or non-finite values are rare and left to the scalar form, which takes the table's tail and
+// repairs what needs repair; nothing is kept for the next sample.
 [[gnu::noinline]] inline Pair tanhSatRepair(Pair x, DriveSaturator& sat, double k) {
   const double left = tanhSat(x[0], sat.previousIn.left, k);
   const double right = tanhSat(x[1], sat.previousIn.right, k);
@@ -70,23 +69,25 @@ inline Pair tableTanhPair(Pair u) {
 }
 
 // ln cosh at the previous input is this sample's other table lookup when the drive k is unchanged.
+// Both arguments inside the table also means both inputs are finite and every result is.
 [[gnu::always_inline]] inline Pair tanhSatPair(Pair x, DriveSaturator& sat, double k) {
-  constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  const Pair p = load(sat.previousIn);
-  if (!bothBelow(absolute(x), kInfinity) || !bothBelow(absolute(p), kInfinity)) return tanhSatRepair(x, sat, k);
   k = std::max(k, kSaturatorMinDrive);
+  const Pair p = load(sat.previousIn);
+  const Pair kx = x * k;
+  const bool kept = sat.lnCoshK == k;  // then k p passed this check a sample ago
+  if (!bothBelow(absolute(kx), kLnCoshTableEnd) || (!kept && !bothBelow(absolute(p * k), kLnCoshTableEnd))) {
+    return tanhSatRepair(x, sat, k);
+  }
+  const Pair lx = lnCoshTableInside(kx);
+  const Pair lp = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p * k);
   const Pair mid = (x + p) * 0.5;
   const Pair step = x - p;
-  const Pair lx = lnCoshPair(x * k);
-  const Pair lp = sat.lnCoshK == k ? load(sat.previousLnCosh) : lnCoshPair(p * k);
   // Lanes with a tiny step divide by (nearly) zero here; the midpoint form replaces them.
   Pair y = (lx - lp) * (1.0 / (step * (k * k)));
   const PairBits tiny = absolute(step) < kAdaaMinStep;
-  if (tiny[0] || tiny[1]) y = select(tiny, tableTanhPair(singlePrecision(mid * k)) / k, y);
+  if (laneMask(tiny) != 0) y = select(tiny, tableTanhPair(singlePrecision(mid * k)) / k, y);
   store(sat.previousIn, x);
   store(sat.previousLnCosh, lx);
   sat.lnCoshK = k;
-  const Pair result = y - mid + x;
-  const PairBits finite = absolute(result) < kInfinity;
-  return select(finite, result, Pair{0.0, 0.0});
+  return y - mid + x;
 }

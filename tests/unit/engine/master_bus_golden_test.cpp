@@ -25,8 +25,8 @@ constexpr double kTwoPi = 6.283185307179586;
 // the sample itself when it is louder. The glue is exact. The clipper evaluates ln cosh from a
 // series instead of the C runtime's log1p and exp: at most one float step, 7.5e-9 over this
 // stimulus. The drive's midpoint form takes a correctly rounded single-precision tanh where the C
-// runtime's is often a step off: mostly one or two float steps, and 2.5e-6 at one sample where a
-// saturator's input step sits on the threshold between its two forms.
+// runtime's is often a step off: mostly one or two float steps, and 2.5e-6 in the automated case,
+// where one saturator's input step lands on the other side of the threshold between its two forms.
 constexpr double kDriveBound = 3e-6;
 constexpr double kClipBound = 1e-8;
 
@@ -186,12 +186,13 @@ struct DriveCase {
   std::uint64_t hash;
 };
 
-Comparison compareDrive(const DriveCase& c) {
+Comparison compareDrive(const DriveCase& c, reference::SingleTanh midpointTanh) {
   buildLnCoshTable();
   const Stereo& s = fixedStimulus();
   DriveState drive;
   resetDrive(drive);
   reference::Drive expected;
+  expected.midpointTanh = midpointTanh;
   Comparison comparison;
   for (size_t n = 0; n < s.left.size(); ++n) {
     float l = s.left[n] * c.gain, r = s.right[n] * c.gain;
@@ -212,9 +213,15 @@ class MasterBusGoldenDrive : public ::testing::TestWithParam<DriveCase> {};
 
 TEST_P(MasterBusGoldenDrive, StaysWithinItsBoundOfTheRecordedReference) {
   const DriveCase c = GetParam();
-  const Comparison comparison = compareDrive(c);
+  const Comparison comparison = compareDrive(c, reference::libraryTanh);
   EXPECT_EQ(comparison.referenceBits.value, c.hash) << std::hex << " 0x" << comparison.referenceBits.value;
   EXPECT_LE(comparison.worst, kDriveBound) << comparison;
+}
+
+// With the same single-precision tanh as the drive, the plain reference and the drive agree exactly.
+TEST_P(MasterBusGoldenDrive, MatchesTheReferenceBitForBitGivenTheSameTanh) {
+  const Comparison comparison = compareDrive(GetParam(), tableTanh);
+  EXPECT_EQ(comparison.differing, 0) << comparison;
 }
 
 INSTANTIATE_TEST_SUITE_P(

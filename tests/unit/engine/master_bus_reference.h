@@ -11,7 +11,11 @@ namespace reference {
 
 constexpr double kPi = 3.14159265358979323846;
 
-inline double tanhSat(double x, double& state, double k) {
+using SingleTanh = float (*)(float);
+
+inline float libraryTanh(float u) { return std::tanh(u); }
+
+inline double tanhSat(double x, double& state, double k, SingleTanh midpointTanh) {
   if (!std::isfinite(x)) {
     state = 0.0;
     return 0.0;
@@ -22,7 +26,7 @@ inline double tanhSat(double x, double& state, double k) {
   const double step = x - p;
   double y;
   if (std::fabs(step) < 0.0001) {
-    y = static_cast<double>(std::tanh(static_cast<float>(k * mid))) / k;
+    y = static_cast<double>(midpointTanh(static_cast<float>(k * mid))) / k;
   } else {
     y = (lnCosh(k * x) - lnCosh(k * p)) * (1.0 / (k * k * step));
   }
@@ -44,6 +48,7 @@ struct DriveChannel {
 };
 
 struct Drive {
+  SingleTanh midpointTanh = libraryTanh;  // the single-precision tanh of the saturators' midpoint form
   DriveChannel channel[2];
   float envLow = 0.0f, envMid = 0.0f, envHigh = 0.0f;
   float tiltHz = 980.0f;
@@ -127,22 +132,22 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
   for (int c = 0; c < 2; ++c) {
     DriveChannel& ch = st.channel[c];
     const double x = low[c] + (lowMono - low[c]) * (0.45 * g);
-    lowOut[c] = x + (tanhSat(x + (0.09 * g) * x * x, ch.satLow, kLow) - x) * (0.6 * g);
+    lowOut[c] = x + (tanhSat(x + (0.09 * g) * x * x, ch.satLow, kLow, st.midpointTanh) - x) * (0.6 * g);
 
     const double bp290 = bandPass(ch.band290, mid[c], st.g290, 1.56, st.d290Inverse);
     const double m = mid[c] - (0.14 * g) * bp290;
     const double bpTilt = bandPass(ch.bandTilt, m, st.gTilt, 1.3, st.dTiltInverse);
-    const double midOut = m + (tanhSat(m + (0.14 * g) * bpTilt, ch.satMid, 1.0 + 0.65 * g) - m) * (0.5 * g);
+    const double midOut = m + (tanhSat(m + (0.14 * g) * bpTilt, ch.satMid, 1.0 + 0.65 * g, st.midpointTanh) - m) * (0.5 * g);
 
     const double scale = (1.0 + 0.16 * g) / (1.0 + 1.9 * g * st.envHigh);
-    const double highSat = tanhSat(high[c], ch.satHigh, 1.0 + 0.55 * g);
+    const double highSat = tanhSat(high[c], ch.satHigh, 1.0 + 0.55 * g, st.midpointTanh);
     midHigh[c] = midOut + (high[c] + (highSat - high[c]) * (0.55 * g)) * scale;
   }
   const double m = (midHigh[0] + midHigh[1]) * 0.5;
   const double s = (midHigh[0] - midHigh[1]) * 0.5 * (1.0 + 0.18 * g);
   double out[2] = {lowOut[0] + (m + s), lowOut[1] + (m - s)};
   for (int c = 0; c < 2; ++c) {
-    out[c] = out[c] + (tanhSat(out[c], st.channel[c].satOut, 1.0 + 0.16 * g) - out[c]) * (0.4 * g);
+    out[c] = out[c] + (tanhSat(out[c], st.channel[c].satOut, 1.0 + 0.16 * g, st.midpointTanh) - out[c]) * (0.4 * g);
   }
 
   st.rmsIn += ((in[0] * in[0] + in[1] * in[1]) * 0.5 - st.rmsIn) * st.rmsCoef;
@@ -166,7 +171,9 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
   left = y[0];
   right = y[1];
   if (!std::isfinite(left) || !std::isfinite(right)) {
+    const SingleTanh midpointTanh = st.midpointTanh;
     st = Drive{};
+    st.midpointTanh = midpointTanh;
     if (!std::isfinite(left)) left = 0.0f;
     if (!std::isfinite(right)) right = 0.0f;
   }
