@@ -98,6 +98,9 @@ void adoptNewestEqList(EqChain& chain) {
     chain.runningLanes[i] = lanesOf(band);
   }
   chain.runningCount = count;
+  bool allFiltered = true;
+  for (int i = 0; i < count; ++i) allFiltered = allFiltered && chain.runningKind[i] == EqRunFiltered;
+  chain.runningAllFiltered = allFiltered;
 }
 
 __m128 settleBand(EqBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {

@@ -78,15 +78,18 @@ struct EqChain {
 
   // Hand-over.
   EqBandList lists[3] = {};
-  std::atomic<std::uint8_t> parked{1};
 
-  // Audio side: the list in use and the running bands (coefficients and memory).
-  alignas(64) std::uint8_t audioList = 2;
+  // Audio side: the list in use and the running bands (coefficients and memory). What
+  // each sample reads shares one cache line, `parked` included: the editor writes it only
+  // when it publishes.
+  alignas(64) std::atomic<std::uint8_t> parked{1};
+  std::uint8_t audioList = 2;
+  std::uint8_t runningKind[kEqSlots] = {};  // EqRunKind
+  bool runningAllFiltered = false;          // every running band is EqRunFiltered
   int runningCount = 0;
   std::uint32_t runningIds[kEqSlots] = {};
-  std::uint8_t runningKind[kEqSlots] = {};  // EqRunKind
   EqBand running[kEqSlots];
-  EqLanes runningLanes[kEqSlots];  // the running coefficients, ready to multiply
+  alignas(64) EqLanes runningLanes[kEqSlots];  // the running coefficients, ready to multiply
 };
 
 // --- DSP (any thread on its own band) ---

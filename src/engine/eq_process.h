@@ -78,6 +78,12 @@ template <typename Coefficients>
   const int count = chain.runningCount;
   if (count == 0) return pair;
   pair = finiteOrZero(pair);
+  if (chain.runningAllFiltered) {
+    // The common shaped chain: no band to look up, skip or short-cut.
+    for (int i = 0; i < count; ++i)
+      pair = runBand(chain.running[i], LaneCoefficients{chain.runningLanes[i]}, EqRunFiltered, pair);
+    return pair;
+  }
   for (int i = 0; i < count; ++i) {
     const auto kind = static_cast<EqRunKind>(chain.runningKind[i]);
     if (kind != EqRunSkipped) pair = runBand(chain.running[i], LaneCoefficients{chain.runningLanes[i]}, kind, pair);

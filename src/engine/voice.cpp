@@ -16,7 +16,11 @@ constexpr double kLongestCount = std::numeric_limits<std::uint32_t>::max();
 
 // NaN falls to the lower limit, so a garbage argument never reaches a coefficient.
 double limit(double x, double lo, double hi) { return x > lo ? (x < hi ? x : hi) : lo; }
-float limitFloat(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
+// The same for lo < hi, in the shape of maxss and minss (NaN falls to lo): no branches.
+float limitFloat(float x, float lo, float hi) {
+  const float atLeastLo = x > lo ? x : lo;
+  return atLeastLo < hi ? atLeastLo : hi;
+}
 
 float smoothCoefficient(double fs) { return static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * fs))); }
 
@@ -25,9 +29,13 @@ std::uint32_t samplesOf(double seconds, double fs) {
   return samples < 1.0 ? 1u : static_cast<std::uint32_t>(samples);
 }
 
+std::size_t shorterLength(const PadSample& sample) {
+  return sample.left.size() < sample.right.size() ? sample.left.size() : sample.right.size();
+}
+
 std::uint32_t frameCount(const PadSample& sample) {
-  const std::size_t frames = sample.left.size() < sample.right.size() ? sample.left.size() : sample.right.size();
   constexpr std::size_t kMostFrames = std::numeric_limits<std::uint32_t>::max();
+  const std::size_t frames = shorterLength(sample);
   return static_cast<std::uint32_t>(frames < kMostFrames ? frames : kMostFrames);
 }
 
@@ -143,25 +151,28 @@ __m128 catmullRom(const PadSample& sample, std::uint32_t i, std::uint32_t last, 
 
 // The region's ends for a sample of n frames: lo = min(regionStart, n - 1),
 // hi = max(lo + 1, min(n, regionEnd)); forward play also ends two frames before n.
-[[gnu::noinline]] void deriveReadBounds(PadChannel& channel, std::uint32_t n) {
+[[gnu::noinline]] void deriveReadBounds(PadChannel& channel, std::size_t frames) {
+  constexpr std::size_t kMostFrames = std::numeric_limits<std::uint32_t>::max();
+  const auto n = static_cast<std::uint32_t>(frames < kMostFrames ? frames : kMostFrames);
   const std::uint32_t last = n - 1;
   const std::uint32_t lo = channel.regionStart < last ? channel.regionStart : last;
   const std::uint32_t end = channel.regionEnd < n ? channel.regionEnd : n;
   const std::uint32_t hi = end > lo + 1 ? end : lo + 1;
   const double nearEnd = n - 2.0;
   channel.readFrames = n;
+  channel.lastFrame = last;
   channel.stopBelow = lo;
   channel.stopFrom = hi < nearEnd ? hi : nearEnd;
 }
 
 // Reads the frame pair at playPos, then advances it; the voice stops once the region is done.
-__m128 readAndAdvance(PadChannel& channel, std::uint32_t n) {
-  if (n != channel.readFrames) [[unlikely]] deriveReadBounds(channel, n);
-  const std::uint32_t last = n - 1;
+__m128 readAndAdvance(PadChannel& channel, std::size_t frames) {
+  if (frames != channel.readFrames) [[unlikely]] deriveReadBounds(channel, frames);
+  const std::uint32_t last = channel.readFrames - 1;
   double pos = channel.playPos;
   // NaN, infinities, negatives and -0 all restart from +0.
   if (!(pos > 0.0 && pos <= std::numeric_limits<double>::max())) pos = 0.0;
-  if (pos > last) pos = last;
+  if (pos > channel.lastFrame) pos = channel.lastFrame;
   const auto i = static_cast<std::uint32_t>(pos);
   const __m128 pair = catmullRom(channel.sample, i, last, static_cast<float>(pos - i));
   const bool done = channel.reverse ? (pos -= channel.playRate) < channel.stopBelow
@@ -178,10 +189,12 @@ float glide(float current, float target, float coef) {
   return std::fabs(target - next) < 0.000001f ? target : next;
 }
 
-// Balance law, unity at the centre: the side panned away from is turned down.
+// Balance law, unity at the centre: the side panned away from is turned down. For the
+// limited p, 1 - max(p, 0) and 1 + min(p, 0) are exactly p > 0 ? 1 - p : 1 and p < 0 ? 1 + p : 1.
 __m128 panGains(float pan) {
   const float p = limitFloat(pan, -1.0f, 1.0f);
-  return pairOf(p > 0.0f ? 1.0f - p : 1.0f, p < 0.0f ? 1.0f + p : 1.0f);
+  const float towardRight = p > 0.0f ? p : 0.0f, towardLeft = p < 0.0f ? p : 0.0f;
+  return pairOf(1.0f - towardRight, 1.0f + towardLeft);
 }
 
 void stopSilently(PadChannel& channel) {
@@ -296,8 +309,8 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
                  s.gate, s.send);
     }
   }
-  const std::uint32_t n = channel.playing.load(std::memory_order_relaxed) ? frameCount(channel.sample) : 0;
-  if (n < 4) {
+  const std::size_t frames = channel.playing.load(std::memory_order_relaxed) ? shorterLength(channel.sample) : 0;
+  if (frames < 4) {
     channel.smoothedVol = channel.volume;
     channel.smoothedPan = channel.pan;
     stopSilently(channel);
@@ -313,7 +326,7 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
   }
 
   const __m128 filtered =
-      processStateVariableFilter(channel.filter, channel.filterModeLatched, readAndAdvance(channel, n));
+      processStateVariableFilter(channel.filter, channel.filterModeLatched, readAndAdvance(channel, frames));
   channel.smoothedVol = glide(channel.smoothedVol, channel.volume, channel.smoothCoef);
   channel.smoothedPan = glide(channel.smoothedPan, channel.pan, channel.smoothCoef);
   const float duckDepth = limitFloat(1.0f - (1.0f - duckGain) * channel.duck, 0.0f, 1.0f);
