@@ -10,6 +10,10 @@
 using Pair = double __attribute__((vector_size(16)));
 using PairBits = std::int64_t __attribute__((vector_size(16)));
 
+// A constant in both lanes, written where a vector constant is meant: multiplying a Pair by a plain
+// double makes the compiler broadcast the scalar at run time, every time.
+constexpr Pair both(double v) { return Pair{v, v}; }
+
 inline Pair absolute(Pair v) { return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & INT64_MAX); }
 
 inline double laneSum(Pair v) { return v[0] + v[1]; }
@@ -18,9 +22,7 @@ inline double laneSum(Pair v) { return v[0] + v[1]; }
 inline int laneMask(PairBits comparison) { return _mm_movemask_pd(reinterpret_cast<__m128d>(comparison)); }
 
 // Comparisons are false for NaN, so these double as finiteness checks.
-inline bool bothBelow(Pair v, double limit) { return laneMask(v < limit) == 3; }
-
-inline bool eitherBelow(Pair v, double limit) { return laneMask(v < limit) != 0; }
+inline bool bothBelow(Pair v, Pair limit) { return laneMask(v < limit) == 3; }
 
 // Lanes of a where the mask is set, of b elsewhere.
 inline Pair select(PairBits mask, Pair a, Pair b) {

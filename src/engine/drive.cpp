@@ -29,7 +29,7 @@ float onePoleCoefficient(float hz, float fs) {
 }
 
 // Trapezoidal one-pole low-pass.
-Pair lowPass(DrivePair& memory, Pair x, double c) {
+[[gnu::always_inline]] inline Pair lowPass(DrivePair& memory, Pair x, double c) {
   Pair s = load(memory);
   const Pair v = (x - s) * c;
   const Pair y = s + v;
@@ -38,12 +38,12 @@ Pair lowPass(DrivePair& memory, Pair x, double c) {
   return y;
 }
 
-Pair bandPass(DriveSvf& f, Pair x, double g, double damping, double inverseDenominator) {
+[[gnu::always_inline]] inline Pair bandPass(DriveSvf& f, Pair x, double g, double damping, double inverseDenominator) {
   Pair ic1 = load(f.ic1);
   Pair ic2 = load(f.ic2);
   const Pair bp = g * (x - (g + damping) * ic1 - ic2) * inverseDenominator + ic1;
-  ic1 = 2.0 * bp - ic1;
-  ic2 = 2.0 * (g * bp + ic2) - ic2;
+  ic1 = both(2.0) * bp - ic1;
+  ic2 = both(2.0) * (g * bp + ic2) - ic2;
   store(f.ic1, ic1);
   store(f.ic2, ic2);
   return bp;
@@ -82,37 +82,59 @@ void followBandEnvelopes(DriveState& st, const Bands& b) {
   st.envHigh += (channelMean(b.high) - st.envHigh) * 0.0035f;
 }
 
+void shapeDrive(DriveShape& shape, float amount) {
+  const float d = std::min(amount, 1.0f);
+  const double g = 0.35f * d * d + 0.65f * d;
+  shape.amount = amount;
+  shape.g = g;
+  store(shape.lowPull, both(0.45 * g));
+  store(shape.lowCurve, both(0.09 * g));
+  store(shape.lowMix, both(0.6 * g));
+  store(shape.midCut, both(0.14 * g));
+  shape.midK = 1.0 + 0.65 * g;
+  store(shape.midMix, both(0.5 * g));
+  shape.highK = 1.0 + 0.55 * g;
+  store(shape.highMix, both(0.55 * g));
+  shape.lift = 1.0 + 0.16 * g;
+  shape.highDamping = 1.9 * g;
+  shape.width = 1.0 + 0.18 * g;
+  store(shape.outMix, both(0.4 * g));
+}
+
 // Both sides move toward the mono low end before saturating.
-Pair lowBand(DriveState& st, Pair low, double g, double kLow) {
+Pair lowBand(DriveState& st, Pair low, double kLow) {
+  const DriveShape& sh = st.shape;
   const double lowMono = laneSum(low) * 0.5;
-  const Pair x = low + (lowMono - low) * (0.45 * g);
-  const Pair sat = tanhSatPair(x + (0.09 * g) * x * x, st.satLow, kLow);
-  return x + (sat - x) * (0.6 * g);
+  const Pair x = low + (lowMono - low) * load(sh.lowPull);
+  const Pair sat = tanhSatPair(x + load(sh.lowCurve) * x * x, st.satLow, kLow);
+  return x + (sat - x) * load(sh.lowMix);
 }
 
-Pair midBand(DriveState& st, Pair mid, double g) {
+Pair midBand(DriveState& st, Pair mid) {
+  const DriveShape& sh = st.shape;
   const Pair bp290 = bandPass(st.band290, mid, st.g290, 1.56, st.d290Inverse);
-  const Pair x = mid - (0.14 * g) * bp290;
+  const Pair x = mid - load(sh.midCut) * bp290;
   const Pair bpTilt = bandPass(st.bandTilt, x, st.gTilt, 1.3, st.dTiltInverse);
-  const Pair sat = tanhSatPair(x + (0.14 * g) * bpTilt, st.satMid, 1.0 + 0.65 * g);
-  return x + (sat - x) * (0.5 * g);
+  const Pair sat = tanhSatPair(x + load(sh.midCut) * bpTilt, st.satMid, sh.midK);
+  return x + (sat - x) * load(sh.midMix);
 }
 
-Pair highBand(DriveState& st, Pair high, double g) {
-  const Pair sat = tanhSatPair(high, st.satHigh, 1.0 + 0.55 * g);
-  const double scale = (1.0 + 0.16 * g) / (1.0 + 1.9 * g * st.envHigh);
-  return (high + (sat - high) * (0.55 * g)) * scale;
+Pair highBand(DriveState& st, Pair high) {
+  const DriveShape& sh = st.shape;
+  const Pair sat = tanhSatPair(high, st.satHigh, sh.highK);
+  const double scale = sh.lift / (1.0 + sh.highDamping * st.envHigh);
+  return (high + (sat - high) * load(sh.highMix)) * scale;
 }
 
 // Side of mid and high widened; the low end keeps its own (narrowed) image.
-Pair widen(Pair lowOut, Pair midHigh, double g) {
+Pair widen(Pair lowOut, Pair midHigh, double width) {
   const double m = laneSum(midHigh) * 0.5;
-  const double s = (midHigh[0] - midHigh[1]) * 0.5 * (1.0 + 0.18 * g);
+  const double s = (midHigh[0] - midHigh[1]) * 0.5 * width;
   return lowOut + Pair{m + s, m - s};
 }
 
-Pair outputSaturation(DriveState& st, Pair x, double g) {
-  return x + (tanhSatPair(x, st.satOut, 1.0 + 0.16 * g) - x) * (0.4 * g);
+Pair outputSaturation(DriveState& st, Pair x) {
+  return x + (tanhSatPair(x, st.satOut, st.shape.lift) - x) * load(st.shape.outMix);
 }
 
 void updateMakeupTarget(DriveState& st) {
@@ -143,9 +165,9 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   }
   const Pair in{std::isfinite(left) ? left : 0.0, std::isfinite(right) ? right : 0.0};
   const float fs = hostRate > 1000.0f ? hostRate : kDriveFallbackRate;
-  const float d = std::min(amount, 1.0f);
-  const double g = 0.35f * d * d + 0.65f * d;
   if (std::fabs(fs - st.cachedRate) > 1.0f) computeCoefficients(st, fs);
+  if (amount != st.shape.amount) shapeDrive(st.shape, amount);
+  const double g = st.shape.g;
 
   const Bands bands = splitBands(st, in);
   followBandEnvelopes(st, bands);
@@ -154,12 +176,13 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   const float brightness = 1.9f * st.envHigh * inverseSum + 0.45f * (1.0f - lowShare);
   st.tiltHz += (std::min(brightness, 1.0f) * 1100.0f + 650.0f - st.tiltHz) * 0.002f;
   const bool retuneTick = st.sampleCounter == 0;
-  st.sampleCounter = (st.sampleCounter + 1) % kDriveRetuneInterval;
+  static_assert((kDriveRetuneInterval & (kDriveRetuneInterval - 1)) == 0, "a mask instead of a division");
+  st.sampleCounter = (st.sampleCounter + 1) & (kDriveRetuneInterval - 1);
   if (retuneTick) retuneTilt(st);
 
-  const Pair lowOut = lowBand(st, bands.low, g, 1.0 + g * (0.48 + 0.16 * lowShare));
-  const Pair midHigh = midBand(st, bands.mid, g) + highBand(st, bands.high, g);
-  const Pair out = outputSaturation(st, widen(lowOut, midHigh, g), g);
+  const Pair lowOut = lowBand(st, bands.low, 1.0 + g * (0.48 + 0.16 * lowShare));
+  const Pair midHigh = midBand(st, bands.mid) + highBand(st, bands.high);
+  const Pair out = outputSaturation(st, widen(lowOut, midHigh, st.shape.width));
 
   st.rmsIn += (meanSquare(in) - st.rmsIn) * st.rmsCoef;
   st.rmsOut += (meanSquare(out) - st.rmsOut) * st.rmsCoef;

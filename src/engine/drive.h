@@ -26,6 +26,25 @@ struct DriveSvf {
   DrivePair ic2;
 };
 
+// Products of the drive amount the stages use, remade only when the amount changes; those that
+// scale both channels are kept in both lanes.
+struct DriveShape {
+  float amount = -1.0f;  // the amount they belong to; -1: none yet
+  double g = 0.0;        // 0.35 d^2 + 0.65 d
+  DrivePair lowPull;     // 0.45 g: the low sides toward mono
+  DrivePair lowCurve;    // 0.09 g: the low band's even curvature
+  DrivePair lowMix;      // 0.6 g
+  DrivePair midCut;      // 0.14 g: the 290 Hz cut and the presence lift
+  double midK = 1.0;     // 1 + 0.65 g
+  DrivePair midMix;      // 0.5 g
+  double highK = 1.0;    // 1 + 0.55 g
+  DrivePair highMix;     // 0.55 g
+  double lift = 1.0;     // 1 + 0.16 g: the high band's lift and the output saturator's k
+  double highDamping = 0.0;  // 1.9 g
+  double width = 1.0;    // 1 + 0.18 g
+  DrivePair outMix;      // 0.4 g
+};
+
 struct DriveState {
   DrivePair split140[2];   // two cascaded one-pole low-passes at 140 Hz
   DrivePair split3000[2];  // and two at 3000 Hz
@@ -56,6 +75,7 @@ struct DriveState {
   float rmsCoef = 0.0f;
   float dcR = 0.0f;  // DC-blocker pole
   int sampleCounter = 0;  // 0..15, the retune tick at 0
+  DriveShape shape;
 };
 
 void resetDrive(DriveState& state);

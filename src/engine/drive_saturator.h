@@ -23,10 +23,10 @@ struct NearestPoints {
 
 // Both arguments in 0..10.
 inline NearestPoints nearestLnCoshPoints(Pair a) {
-  const Pair steps = a * kLnCoshPointsPerUnit;
-  const Pair rounded = steps + kLnCoshRounder;
+  const Pair steps = a * both(kLnCoshPointsPerUnit);
+  const Pair rounded = steps + both(kLnCoshRounder);
   const PairBits index = reinterpret_cast<PairBits>(rounded) & static_cast<std::int64_t>(kLnCoshIndexMask);
-  return {lnCoshTable.points[index[0]], lnCoshTable.points[index[1]], steps - (rounded - kLnCoshRounder)};
+  return {lnCoshTable.points[index[0]], lnCoshTable.points[index[1]], steps - (rounded - both(kLnCoshRounder))};
 }
 
 // ln cosh of two arguments inside the table, |u| < 10.
@@ -46,15 +46,15 @@ inline Pair singlePrecision(Pair v) {
 // tableTanh of two single-precision arguments, returned in double.
 inline Pair tableTanhPair(Pair u) {
   const Pair a = absolute(u);
-  if (!bothBelow(a, kLnCoshTableEnd)) {
+  if (!bothBelow(a, both(kLnCoshTableEnd))) {
     return Pair{tableTanh(static_cast<float>(u[0])), tableTanh(static_cast<float>(u[1]))};
   }
   const NearestPoints n = nearestLnCoshPoints(a);
   const Pair t{n.left.tanh, n.right.tanh};
-  const Pair d = n.offset * kLnCoshSpacing;
+  const Pair d = n.offset * both(kLnCoshSpacing);
   const Pair d2 = d * d;
-  const Pair tail = d + d * d2 * (-1.0 / 3.0 + d2 * (2.0 / 15.0 + d2 * (-17.0 / 315.0)));
-  const Pair magnitude = singlePrecision((t + tail) / (1.0 + t * tail));
+  const Pair tail = d + d * d2 * (both(-1.0 / 3.0) + d2 * (both(2.0 / 15.0) + d2 * both(-17.0 / 315.0)));
+  const Pair magnitude = singlePrecision((t + tail) / (both(1.0) + t * tail));
   const PairBits sign = reinterpret_cast<PairBits>(u) & INT64_MIN;
   return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(magnitude) | sign);
 }
@@ -70,21 +70,22 @@ inline Pair tableTanhPair(Pair u) {
 
 // ln cosh at the previous input is this sample's other table lookup when the drive k is unchanged.
 // Both arguments inside the table also means both inputs are finite and every result is.
+// k >= 1 in every stage of the drive, so tanhSat's lower limit on k never applies.
 [[gnu::always_inline]] inline Pair tanhSatPair(Pair x, DriveSaturator& sat, double k) {
-  k = std::max(k, kSaturatorMinDrive);
   const Pair p = load(sat.previousIn);
   const Pair kx = x * k;
   const bool kept = sat.lnCoshK == k;  // then k p passed this check a sample ago
-  if (!bothBelow(absolute(kx), kLnCoshTableEnd) || (!kept && !bothBelow(absolute(p * k), kLnCoshTableEnd))) {
+  constexpr Pair kTableEnd = both(kLnCoshTableEnd);
+  if (!bothBelow(absolute(kx), kTableEnd) || (!kept && !bothBelow(absolute(p * k), kTableEnd))) {
     return tanhSatRepair(x, sat, k);
   }
   const Pair lx = lnCoshTableInside(kx);
   const Pair lp = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p * k);
-  const Pair mid = (x + p) * 0.5;
+  const Pair mid = (x + p) * both(0.5);
   const Pair step = x - p;
   // Lanes with a tiny step divide by (nearly) zero here; the midpoint form replaces them.
-  Pair y = (lx - lp) * (1.0 / (step * (k * k)));
-  const PairBits tiny = absolute(step) < kAdaaMinStep;
+  Pair y = (lx - lp) * (both(1.0) / (step * (k * k)));
+  const PairBits tiny = absolute(step) < both(kAdaaMinStep);
   if (laneMask(tiny) != 0) y = select(tiny, tableTanhPair(singlePrecision(mid * k)) / k, y);
   store(sat.previousIn, x);
   store(sat.previousLnCosh, lx);

@@ -72,10 +72,10 @@ inline double tanhSeries(double u) {
 // scalar chains side by side: gathering each coefficient pair into one register would cost more.
 inline Pair lnCoshSeriesPair(Pair u) {
   const Pair a = absolute(u);
-  if (!bothBelow(a, kLnCoshSeriesEnd)) return Pair{lnCoshSeries(u[0]), lnCoshSeries(u[1])};
-  const Pair steps = a * kLnCoshSeriesPointsPerUnit;
-  const Pair rounded = steps + kLnCoshRounder;
-  const Pair offset = steps - (rounded - kLnCoshRounder);
+  if (!bothBelow(a, both(kLnCoshSeriesEnd))) return Pair{lnCoshSeries(u[0]), lnCoshSeries(u[1])};
+  const Pair steps = a * both(kLnCoshSeriesPointsPerUnit);
+  const Pair rounded = steps + both(kLnCoshRounder);
+  const Pair offset = steps - (rounded - both(kLnCoshRounder));
   const PairBits index = reinterpret_cast<PairBits>(rounded) & static_cast<std::int64_t>(kLnCoshSeriesIndexMask);
   return Pair{seriesSum(lnCoshSeriesTable.points[index[0]], offset[0]),
               seriesSum(lnCoshSeriesTable.points[index[1]], offset[1])};

@@ -15,7 +15,7 @@ constexpr float kSafetyOutputLimit = 0.98499995f;
 // Antiderivative of the clip's deviation from the identity, ceiling * tanh(u / ceiling) - u, at two
 // inputs at once. Evaluated in double: the u^2 term cancels the ln cosh term for loud inputs.
 inline Pair safetyClipDeviationIntegral(Pair u) {
-  return kSafetyCeiling * kSafetyCeiling * lnCoshSeriesPair(u / kSafetyCeiling) - u * u * 0.5;
+  return both(kSafetyCeiling * kSafetyCeiling) * lnCoshSeriesPair(u / both(kSafetyCeiling)) - u * u * both(0.5);
 }
 
 // state: the previous input of this channel's clipper.
