@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/double_pair.h"
 #include "engine/drive_saturator.h"
@@ -29,7 +30,7 @@ float onePoleCoefficient(float hz, float fs) {
 }
 
 // Trapezoidal one-pole low-pass.
-[[gnu::always_inline]] inline Pair lowPass(DrivePair& memory, Pair x, double c) {
+[[gnu::always_inline]] inline Pair lowPass(DrivePair& memory, Pair x, Pair c) {
   Pair s = load(memory);
   const Pair v = (x - s) * c;
   const Pair y = s + v;
@@ -38,10 +39,11 @@ float onePoleCoefficient(float hz, float fs) {
   return y;
 }
 
-[[gnu::always_inline]] inline Pair bandPass(DriveSvf& f, Pair x, double g, double damping, double inverseDenominator) {
+[[gnu::always_inline]] inline Pair bandPass(DriveSvf& f, Pair x, const DriveBandPassLanes& c) {
   Pair ic1 = load(f.ic1);
   Pair ic2 = load(f.ic2);
-  const Pair bp = g * (x - (g + damping) * ic1 - ic2) * inverseDenominator + ic1;
+  const Pair g = load(c.g);
+  const Pair bp = g * (x - load(c.gDamped) * ic1 - ic2) * load(c.inverse) + ic1;
   ic1 = both(2.0) * bp - ic1;
   ic2 = both(2.0) * (g * bp + ic2) - ic2;
   store(f.ic1, ic1);
@@ -51,15 +53,24 @@ float onePoleCoefficient(float hz, float fs) {
 
 // Low + mid + high reproduce the input exactly (up to rounding).
 Bands splitBands(DriveState& st, Pair x) {
-  const Pair low = lowPass(st.split140[1], lowPass(st.split140[0], x, st.c140), st.c140);
+  const Pair c140 = load(st.lanes.c140);
+  const Pair c3000 = load(st.lanes.c3000);
+  const Pair low = lowPass(st.split140[1], lowPass(st.split140[0], x, c140), c140);
   const Pair rest = x - low;
-  const Pair mid = lowPass(st.split3000[1], lowPass(st.split3000[0], rest, st.c3000), st.c3000);
+  const Pair mid = lowPass(st.split3000[1], lowPass(st.split3000[0], rest, c3000), c3000);
   return {low, mid, rest - mid};
+}
+
+void setBandPassLanes(DriveBandPassLanes& lanes, float g, double damping, float inverseDenominator) {
+  store(lanes.g, both(g));
+  store(lanes.gDamped, both(g + damping));
+  store(lanes.inverse, both(inverseDenominator));
 }
 
 void retuneTilt(DriveState& st) {
   st.gTilt = clampedTan(st.tiltHz, st.cachedRate);
   st.dTiltInverse = 1.0f / (1.0f + 1.3f * st.gTilt + st.gTilt * st.gTilt);
+  setBandPassLanes(st.lanes.bandTilt, st.gTilt, 1.3, st.dTiltInverse);
 }
 
 void computeCoefficients(DriveState& st, float fs) {
@@ -72,6 +83,10 @@ void computeCoefficients(DriveState& st, float fs) {
   retuneTilt(st);
   st.rmsCoef = static_cast<float>(1.0 - std::exp(-1.0 / (0.12 * fs)));
   st.dcR = 1.0f - 31.415926f / fs;
+  store(st.lanes.c140, both(st.c140));
+  store(st.lanes.c3000, both(st.c3000));
+  setBandPassLanes(st.lanes.band290, st.g290, 1.56, st.d290Inverse);
+  store(st.lanes.dcR, both(st.dcR));
 }
 
 float channelMean(Pair v) { return static_cast<float>(laneSum(absolute(v)) * 0.5); }
@@ -80,6 +95,14 @@ void followBandEnvelopes(DriveState& st, const Bands& b) {
   st.envLow += (channelMean(b.low) - st.envLow) * 0.0025f;
   st.envMid += (channelMean(b.mid) - st.envMid) * 0.0025f;
   st.envHigh += (channelMean(b.high) - st.envHigh) * 0.0035f;
+}
+
+DriveSaturatorK saturatorK(double k) {
+  DriveSaturatorK drive;
+  drive.k = k;
+  store(drive.lanes, both(k));
+  store(drive.squared, both(k * k));
+  return drive;
 }
 
 void shapeDrive(DriveShape& shape, float amount) {
@@ -91,11 +114,11 @@ void shapeDrive(DriveShape& shape, float amount) {
   store(shape.lowCurve, both(0.09 * g));
   store(shape.lowMix, both(0.6 * g));
   store(shape.midCut, both(0.14 * g));
-  shape.midK = 1.0 + 0.65 * g;
+  shape.midK = saturatorK(1.0 + 0.65 * g);
   store(shape.midMix, both(0.5 * g));
-  shape.highK = 1.0 + 0.55 * g;
+  shape.highK = saturatorK(1.0 + 0.55 * g);
   store(shape.highMix, both(0.55 * g));
-  shape.lift = 1.0 + 0.16 * g;
+  shape.lift = saturatorK(1.0 + 0.16 * g);
   shape.highDamping = 1.9 * g;
   shape.width = 1.0 + 0.18 * g;
   store(shape.outMix, both(0.4 * g));
@@ -106,15 +129,15 @@ Pair lowBand(DriveState& st, Pair low, double kLow) {
   const DriveShape& sh = st.shape;
   const double lowMono = laneSum(low) * 0.5;
   const Pair x = low + (lowMono - low) * load(sh.lowPull);
-  const Pair sat = tanhSatPair(x + load(sh.lowCurve) * x * x, st.satLow, kLow);
+  const Pair sat = tanhSatPair(x + load(sh.lowCurve) * x * x, st.satLow, saturatorK(kLow));
   return x + (sat - x) * load(sh.lowMix);
 }
 
 Pair midBand(DriveState& st, Pair mid) {
   const DriveShape& sh = st.shape;
-  const Pair bp290 = bandPass(st.band290, mid, st.g290, 1.56, st.d290Inverse);
+  const Pair bp290 = bandPass(st.band290, mid, st.lanes.band290);
   const Pair x = mid - load(sh.midCut) * bp290;
-  const Pair bpTilt = bandPass(st.bandTilt, x, st.gTilt, 1.3, st.dTiltInverse);
+  const Pair bpTilt = bandPass(st.bandTilt, x, st.lanes.bandTilt);
   const Pair sat = tanhSatPair(x + load(sh.midCut) * bpTilt, st.satMid, sh.midK);
   return x + (sat - x) * load(sh.midMix);
 }
@@ -122,7 +145,7 @@ Pair midBand(DriveState& st, Pair mid) {
 Pair highBand(DriveState& st, Pair high) {
   const DriveShape& sh = st.shape;
   const Pair sat = tanhSatPair(high, st.satHigh, sh.highK);
-  const double scale = sh.lift / (1.0 + sh.highDamping * st.envHigh);
+  const double scale = sh.lift.k / (1.0 + sh.highDamping * st.envHigh);
   return (high + (sat - high) * load(sh.highMix)) * scale;
 }
 
@@ -146,7 +169,7 @@ void updateMakeupTarget(DriveState& st) {
 double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
 
 // About 5 Hz.
-Pair blockDc(DrivePair& memory, Pair x, double r) {
+Pair blockDc(DrivePair& memory, Pair x, Pair r) {
   const Pair dc = load(memory);
   const Pair y = x - dc;
   store(memory, x - y * r);
@@ -163,7 +186,8 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
     if (!std::isfinite(right)) right = 0.0f;
     return;
   }
-  const Pair in{std::isfinite(left) ? left : 0.0, std::isfinite(right) ? right : 0.0};
+  const Pair raw{left, right};
+  const Pair in = select(absolute(raw) < both(std::numeric_limits<double>::infinity()), raw, both(0.0));
   const float fs = hostRate > 1000.0f ? hostRate : kDriveFallbackRate;
   if (std::fabs(fs - st.cachedRate) > 1.0f) computeCoefficients(st, fs);
   if (amount != st.shape.amount) shapeDrive(st.shape, amount);
@@ -191,7 +215,7 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   if (!std::isfinite(st.makeup)) st.makeup = 1.0f;
   const double applied = 1.0 + (st.makeup - 1.0) * g;
 
-  const Pair y = blockDc(st.dc, out * applied, st.dcR);
+  const Pair y = blockDc(st.dc, out * applied, load(st.lanes.dcR));
   left = static_cast<float>(y[0]);
   right = static_cast<float>(y[1]);
   if (!std::isfinite(left) || !std::isfinite(right)) {

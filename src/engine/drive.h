@@ -26,6 +26,29 @@ struct DriveSvf {
   DrivePair ic2;
 };
 
+// A band-pass's coefficients in both lanes: prewarped gain, gain plus damping, 1 / denominator.
+struct DriveBandPassLanes {
+  DrivePair g;
+  DrivePair gDamped;
+  DrivePair inverse;
+};
+
+// The rate coefficients below in both lanes, as the two-channel filters use them.
+struct DriveCoefficientLanes {
+  DrivePair c140;
+  DrivePair c3000;
+  DriveBandPassLanes band290;
+  DriveBandPassLanes bandTilt;
+  DrivePair dcR;
+};
+
+// A saturator's k, and k and k^2 in both lanes.
+struct DriveSaturatorK {
+  double k = 1.0;
+  DrivePair lanes;
+  DrivePair squared;
+};
+
 // Products of the drive amount the stages use, remade only when the amount changes; those that
 // scale both channels are kept in both lanes.
 struct DriveShape {
@@ -35,11 +58,11 @@ struct DriveShape {
   DrivePair lowCurve;    // 0.09 g: the low band's even curvature
   DrivePair lowMix;      // 0.6 g
   DrivePair midCut;      // 0.14 g: the 290 Hz cut and the presence lift
-  double midK = 1.0;     // 1 + 0.65 g
+  DriveSaturatorK midK;  // 1 + 0.65 g
   DrivePair midMix;      // 0.5 g
-  double highK = 1.0;    // 1 + 0.55 g
+  DriveSaturatorK highK;  // 1 + 0.55 g
   DrivePair highMix;     // 0.55 g
-  double lift = 1.0;     // 1 + 0.16 g: the high band's lift and the output saturator's k
+  DriveSaturatorK lift;  // 1 + 0.16 g: the high band's lift and the output saturator's k
   double highDamping = 0.0;  // 1.9 g
   double width = 1.0;    // 1 + 0.18 g
   DrivePair outMix;      // 0.4 g
@@ -75,6 +98,7 @@ struct DriveState {
   float rmsCoef = 0.0f;
   float dcR = 0.0f;  // DC-blocker pole
   int sampleCounter = 0;  // 0..15, the retune tick at 0
+  DriveCoefficientLanes lanes;
   DriveShape shape;
 };
 

@@ -21,12 +21,15 @@ struct NearestPoints {
   Pair offset;  // in point steps
 };
 
-// Both arguments in 0..10.
+// Both arguments in 0..10. Rounds to the nearest point as the scalar lookup does, through the
+// vector conversions: fewer instructions than the rounding constant, which counts more here than
+// the conversions' latency.
 inline NearestPoints nearestLnCoshPoints(Pair a) {
   const Pair steps = a * both(kLnCoshPointsPerUnit);
-  const Pair rounded = steps + both(kLnCoshRounder);
-  const PairBits index = reinterpret_cast<PairBits>(rounded) & static_cast<std::int64_t>(kLnCoshIndexMask);
-  return {lnCoshTable.points[index[0]], lnCoshTable.points[index[1]], steps - (rounded - both(kLnCoshRounder))};
+  const __m128i index = _mm_cvtpd_epi32(reinterpret_cast<__m128d>(steps));
+  const Pair nearest = reinterpret_cast<Pair>(_mm_cvtepi32_pd(index));
+  return {lnCoshTable.points[_mm_cvtsi128_si32(index)],
+          lnCoshTable.points[_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1))], steps - nearest};
 }
 
 // ln cosh of two arguments inside the table, |u| < 10.
@@ -71,24 +74,25 @@ inline Pair tableTanhPair(Pair u) {
 // ln cosh at the previous input is this sample's other table lookup when the drive k is unchanged.
 // Both arguments inside the table also means both inputs are finite and every result is.
 // k >= 1 in every stage of the drive, so tanhSat's lower limit on k never applies.
-[[gnu::always_inline]] inline Pair tanhSatPair(Pair x, DriveSaturator& sat, double k) {
+[[gnu::always_inline]] inline Pair tanhSatPair(Pair x, DriveSaturator& sat, const DriveSaturatorK& drive) {
+  const Pair k = load(drive.lanes);
   const Pair p = load(sat.previousIn);
   const Pair kx = x * k;
-  const bool kept = sat.lnCoshK == k;  // then k p passed this check a sample ago
+  const bool kept = sat.lnCoshK == drive.k;  // then k p passed this check a sample ago
   constexpr Pair kTableEnd = both(kLnCoshTableEnd);
   if (!bothBelow(absolute(kx), kTableEnd) || (!kept && !bothBelow(absolute(p * k), kTableEnd))) {
-    return tanhSatRepair(x, sat, k);
+    return tanhSatRepair(x, sat, drive.k);
   }
   const Pair lx = lnCoshTableInside(kx);
   const Pair lp = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p * k);
   const Pair mid = (x + p) * both(0.5);
   const Pair step = x - p;
   // Lanes with a tiny step divide by (nearly) zero here; the midpoint form replaces them.
-  Pair y = (lx - lp) * (both(1.0) / (step * (k * k)));
+  Pair y = (lx - lp) * (both(1.0) / (step * load(drive.squared)));
   const PairBits tiny = absolute(step) < both(kAdaaMinStep);
   if (laneMask(tiny) != 0) y = select(tiny, tableTanhPair(singlePrecision(mid * k)) / k, y);
   store(sat.previousIn, x);
   store(sat.previousLnCosh, lx);
-  sat.lnCoshK = k;
+  sat.lnCoshK = drive.k;
   return y - mid + x;
 }
