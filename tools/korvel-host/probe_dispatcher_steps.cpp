@@ -1,4 +1,5 @@
 // Probe steps on the dispatcher and the parameter callbacks.
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -196,6 +197,21 @@ std::string hostWindowStep(ProbeContext&, const ProbeArguments&, bool&) {
   return number(host.windowWidth) + "x" + number(host.windowHeight);
 }
 
+// Some hosts switch the whole process to the user's locale; the plug-in's texts must not follow.
+std::string localeStep(ProbeContext&, const ProbeArguments& arguments, bool& failed) {
+  if (arguments.empty()) {
+    failed = true;
+    return {};
+  }
+  for (const std::string& name : arguments) {
+    if (!std::setlocale(LC_ALL, name.c_str())) continue;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%.1f", 0.5);
+    return std::string(text) == "0,5" ? "comma" : "point";
+  }
+  return "unavailable";
+}
+
 const ProbeStep kDispatcherSteps[] = {
     {"canDo", "canDo TEXT  (effCanDo with the text; prints the answer)", canDoStep},
     {"dispatch", "dispatch OPCODE [INDEX [VALUE [OPT]]]  (null ptr; prints the answer)", dispatchStep},
@@ -210,6 +226,8 @@ const ProbeStep kDispatcherSteps[] = {
     {"automation", "automation  (audioMasterAutomate calls so far: count index=value ...)", automationStep},
     {"hostCalls", "hostCalls OPCODE  (how often the plug-in called the host with the opcode)", hostCallsStep},
     {"hostWindow", "hostWindow  (the last audioMasterSizeWindow request: WIDTHxHEIGHT, 0x0 before any)", hostWindowStep},
+    {"locale", "locale NAME...  (the first of the names the C library accepts, for the whole process; "
+               "prints comma, point or unavailable)", localeStep},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "song_time.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,12 +16,14 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 
 }  // namespace
 
+// Always a "." decimal point: a probe may have switched the process to a comma locale.
 bool parseFiniteNumber(const std::string& text, double& value) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(text.c_str(), &end);
-  return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  if (first == last) return false;
+  auto [end, error] = std::from_chars(first, last, value);
+  return error == std::errc() && end == last && std::isfinite(value);
 }
 
 bool parseBoundedInt(const std::string& text, long long low, long long high, long long& value) {
