@@ -10,8 +10,7 @@
 using Pair = double __attribute__((vector_size(16)));
 using PairBits = std::int64_t __attribute__((vector_size(16)));
 
-// A constant in both lanes, written where a vector constant is meant: multiplying a Pair by a plain
-// double makes the compiler broadcast the scalar at run time, every time.
+// The same value in both lanes.
 constexpr Pair both(double v) { return Pair{v, v}; }
 
 inline Pair absolute(Pair v) { return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & INT64_MAX); }
