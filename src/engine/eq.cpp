@@ -13,53 +13,70 @@ double lane(__m128d v, int index) { return _mm_cvtsd_f64(index ? _mm_unpackhi_pd
 
 bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
-EqRunKind kindOf(const EqBand& band) {
-  if (!band.enabled) return EqRunSkipped;
+struct ScalarCoefficients {
+  double b0, b1, b2, a1, a2;
+};
+
+EqRunKind kindOf(bool enabled, const ScalarCoefficients& c) {
+  if (!enabled) return EqRunSkipped;
   // b == a: the band is transparent once each output equals its input.
-  const bool transparent = sameBits(band.b0, 1.0) && sameBits(band.b1, band.a1) && sameBits(band.b2, band.a2);
+  const bool transparent = sameBits(c.b0, 1.0) && sameBits(c.b1, c.a1) && sameBits(c.b2, c.a2);
   return transparent ? EqRunTransparent : EqRunFiltered;
 }
 
-EqLanes lanesOf(const EqBand& band) {
-  return {{band.b0, band.b0}, {band.b1, band.b1}, {band.b2, band.b2}, {band.a1, band.a1}, {band.a2, band.a2}};
+ScalarCoefficients coefficientsOf(const EqBand& band) { return {band.b0, band.b1, band.b2, band.a1, band.a2}; }
+ScalarCoefficients coefficientsOf(const EqRunningBand& band) {
+  return {band.b0[0], band.b1[0], band.b2[0], band.a1[0], band.a2[0]};
 }
 
 struct EqMemory {
   double x1L, x2L, y1L, y2L, x1R, x2R, y1R, y2R;
 };
 
-EqMemory memoryOf(const EqBand& band) {
+template <typename Band>
+EqMemory memoryOf(const Band& band) {
   return {band.x1L, band.x2L, band.y1L, band.y2L, band.x1R, band.x2R, band.y1R, band.y2R};
 }
 
-void restoreMemory(EqBand& band, const EqMemory& m) {
+template <typename Band>
+void restoreMemory(Band& band, const EqMemory& m) {
   band.x1L = m.x1L, band.x2L = m.x2L, band.y1L = m.y1L, band.y2L = m.y2L;
   band.x1R = m.x1R, band.x2R = m.x2R, band.y1R = m.y1R, band.y2R = m.y2R;
 }
 
-void clearMemory(EqBand& band) {
-  band.x1L = band.x2L = band.y1L = band.y2L = 0.0;
-  band.x1R = band.x2R = band.y1R = band.y2R = 0.0;
-}
-
 // A non-finite left result restarts both channels from silence (the right one is
 // recomputed from zero memory); a non-finite right result clears all memory.
-__m128d recoverBand(EqBand& band, __m128d x, __m128d y) {
+template <typename Band>
+__m128d recoverBand(Band& band, __m128d x, __m128d y) {
+  const ScalarCoefficients c = coefficientsOf(band);
   const double xL = lane(x, 0), xR = lane(x, 1);
   double yL = lane(y, 0), yR = lane(y, 1);
   if (!std::isfinite(yL)) {
-    clearMemory(band);
+    restoreMemory(band, EqMemory{});
     yL = 0.0;
-    yR = band.b0 * xR + ((band.b1 * band.x1R - band.a1 * band.y1R) + (band.b2 * band.x2R - band.a2 * band.y2R));
+    yR = c.b0 * xR + ((c.b1 * band.x1R - c.a1 * band.y1R) + (c.b2 * band.x2R - c.a2 * band.y2R));
   } else {
     band.x2L = band.x1L, band.x1L = xL, band.y2L = band.y1L, band.y1L = yL;
   }
   band.x2R = band.x1R, band.x1R = xR, band.y2R = band.y1R, band.y1R = yR;
   if (!std::isfinite(yR)) {
-    clearMemory(band);
+    restoreMemory(band, EqMemory{});
     yR = 0.0;
   }
   return _mm_setr_pd(yL, yR);
+}
+
+template <typename Band>
+__m128 settle(Band& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
+  if (pairIsFinite(y)) {
+    _mm_store_pd(&band.x2L, x1);
+    _mm_store_pd(&band.x1L, x);
+    _mm_store_pd(&band.y2L, y1);
+    _mm_store_pd(&band.y1L, y);
+  } else {
+    y = recoverBand(band, x, y);
+  }
+  return finiteOrZero(_mm_cvtpd_ps(y));
 }
 
 }  // namespace
@@ -79,14 +96,9 @@ void adoptNewestEqList(EqChain& chain) {
   const int count = list.count < 0 ? 0 : (list.count > kEqSlots ? kEqSlots : list.count);
   for (int i = 0; i < count; ++i) {
     const EqStage& stage = list.stages[i];
-    EqBand& band = chain.running[i];
-    band.b0 = stage.b0;
-    band.b1 = stage.b1;
-    band.b2 = stage.b2;
-    band.a1 = stage.a1;
-    band.a2 = stage.a2;
-    band.enabled = stage.enabled;
-    restoreMemory(band, EqMemory{});
+    EqRunningBand& band = chain.running[i];
+    band = EqRunningBand{{stage.b0, stage.b0}, {stage.b1, stage.b1}, {stage.b2, stage.b2},
+                         {stage.a1, stage.a1}, {stage.a2, stage.a2}};
     for (int j = 0; j < keptCount; ++j) {
       if (keptIds[j] == stage.memoryId) {
         restoreMemory(band, kept[j]);
@@ -94,8 +106,7 @@ void adoptNewestEqList(EqChain& chain) {
       }
     }
     chain.runningIds[i] = stage.memoryId;
-    chain.runningKind[i] = kindOf(band);
-    chain.runningLanes[i] = lanesOf(band);
+    chain.runningKind[i] = kindOf(stage.enabled, coefficientsOf(band));
   }
   chain.runningCount = count;
   bool allFiltered = true;
@@ -103,20 +114,13 @@ void adoptNewestEqList(EqChain& chain) {
   chain.runningAllFiltered = allFiltered;
 }
 
-__m128 settleBand(EqBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
-  if (pairIsFinite(y)) {
-    _mm_store_pd(&band.x2L, x1);
-    _mm_store_pd(&band.x1L, x);
-    _mm_store_pd(&band.y2L, y1);
-    _mm_store_pd(&band.y1L, y);
-  } else {
-    y = recoverBand(band, x, y);
-  }
-  return finiteOrZero(_mm_cvtpd_ps(y));
+__m128 settleBand(EqBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) { return settle(band, x, x1, y1, y); }
+__m128 settleBand(EqRunningBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
+  return settle(band, x, x1, y1, y);
 }
 
 void processBand(EqBand& band, float& left, float& right) {
-  const EqRunKind kind = kindOf(band);
+  const EqRunKind kind = kindOf(band.enabled, coefficientsOf(band));
   if (kind == EqRunSkipped) return;
   const __m128 out = runBand(band, BandCoefficients{band}, kind, finiteOrZero(pairOf(left, right)));
   left = leftOf(out);
@@ -127,4 +131,15 @@ void processEqChain(EqChain& chain, float& left, float& right) {
   const __m128 out = runEqBands(chain, pairOf(left, right));
   left = leftOf(out);
   right = rightOf(out);
+}
+
+EqBand runningBand(const EqChain& chain, int index) {
+  EqBand band;
+  if (index < 0 || index >= kEqSlots) return band;
+  const EqRunningBand& running = chain.running[index];
+  const ScalarCoefficients c = coefficientsOf(running);
+  band.b0 = c.b0, band.b1 = c.b1, band.b2 = c.b2, band.a1 = c.a1, band.a2 = c.a2;
+  band.enabled = chain.runningKind[index] != EqRunSkipped;
+  restoreMemory(band, memoryOf(running));
+  return band;
 }

@@ -54,10 +54,15 @@ struct EqBandList {
   int count;
 };
 
-// A band's coefficients, each in both lanes: the audio side filters left and right at once.
-struct EqLanes {
-  alignas(16) double b0[2];
-  double b1[2], b2[2], a1[2], a2[2];
+// A band as the audio side runs it: each coefficient in both lanes, so that left and right
+// filter at once, and its memory as left/right pairs, laid out as in EqBand.
+struct EqRunningBand {
+  alignas(16) double b0[2] = {1.0, 1.0};
+  double b1[2] = {}, b2[2] = {}, a1[2] = {}, a2[2] = {};
+  double x1L = 0.0, x1R = 0.0;
+  double x2L = 0.0, x2R = 0.0;
+  double y1L = 0.0, y1R = 0.0;
+  double y2L = 0.0, y2R = 0.0;
 };
 
 // How the audio side runs a band: not at all, in full, or (b == a) by the exact
@@ -67,6 +72,17 @@ enum EqRunKind : std::uint8_t { EqRunSkipped = 0, EqRunFiltered = 1, EqRunTransp
 constexpr std::uint8_t kEqListFresh = 4;  // flag in `parked`: not yet taken by the audio side
 
 struct EqChain {
+  // Audio side first: what each sample reads is one control line followed by the running
+  // bands, contiguous, so that sixteen pads' chains stay in the first-level cache together.
+  // `parked` shares the control line: the editor writes it only when it publishes.
+  alignas(64) std::atomic<std::uint8_t> parked{1};
+  std::uint8_t audioList = 2;
+  std::uint8_t runningKind[kEqSlots] = {};  // EqRunKind
+  bool runningAllFiltered = false;          // every running band is EqRunFiltered
+  int runningCount = 0;
+  alignas(64) EqRunningBand running[kEqSlots];
+  std::uint32_t runningIds[kEqSlots] = {};
+
   // Editor side, guarded by editLock.
   EqBand bands[kEqSlots];
   int bandCount = 0;
@@ -78,18 +94,6 @@ struct EqChain {
 
   // Hand-over.
   EqBandList lists[3] = {};
-
-  // Audio side: the list in use and the running bands (coefficients and memory). What
-  // each sample reads shares one cache line, `parked` included: the editor writes it only
-  // when it publishes.
-  alignas(64) std::atomic<std::uint8_t> parked{1};
-  std::uint8_t audioList = 2;
-  std::uint8_t runningKind[kEqSlots] = {};  // EqRunKind
-  bool runningAllFiltered = false;          // every running band is EqRunFiltered
-  int runningCount = 0;
-  std::uint32_t runningIds[kEqSlots] = {};
-  EqBand running[kEqSlots];
-  alignas(64) EqLanes runningLanes[kEqSlots];  // the running coefficients, ready to multiply
 };
 
 // --- DSP (any thread on its own band) ---
@@ -102,6 +106,8 @@ double bandResponseDb(const EqBand& band, double hz, double rate);
 // --- Audio side (the per-sample kernel, inline for the pad voice, is in eq_process.h) ---
 // Takes the newest published band list, then runs the bands in use in order.
 void processEqChain(EqChain& chain, float& left, float& right);
+// A running band as a whole EqBand (coefficients, memory, enabled), for inspection.
+EqBand runningBand(const EqChain& chain, int index);
 
 // --- Editor side (never the audio thread) ---
 // The four bands every pad and the master start with; all memory cleared.

@@ -17,11 +17,12 @@ inline void takeNewestEqList(EqChain& chain) {
 // The rare end of a band step whose output is not finite as a float: a non-finite result
 // restarts the band from silence; a finite one too large for a float only leaves as 0.
 __m128 settleBand(EqBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y);
+__m128 settleBand(EqRunningBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y);
 
 // Where runBand takes the coefficients from: the running list's lane pairs, or a lone
 // band's own fields, spread to both lanes.
 struct LaneCoefficients {
-  const EqLanes& c;
+  const EqRunningBand& c;
   __m128d b0() const { return _mm_load_pd(c.b0); }
   __m128d b1() const { return _mm_load_pd(c.b1); }
   __m128d b2() const { return _mm_load_pd(c.b2); }
@@ -41,8 +42,8 @@ struct BandCoefficients {
 // One band on a finite pair. The feedback terms are summed apart from b0 x, so that a
 // transparent band whose memory matches (x1 == y1, x2 == y2) yields exactly x + 0.0:
 // then the arithmetic is skipped without changing a bit of the output or of the memory.
-template <typename Coefficients>
-[[gnu::always_inline]] inline __m128 runBand(EqBand& band, Coefficients c, EqRunKind kind, __m128 in) {
+template <typename Band, typename Coefficients>
+[[gnu::always_inline]] inline __m128 runBand(Band& band, Coefficients c, EqRunKind kind, __m128 in) {
   const __m128d x = _mm_cvtps_pd(in);
   const __m128d x1 = _mm_load_pd(&band.x1L);
   const __m128d x2 = _mm_load_pd(&band.x2L);
@@ -81,12 +82,12 @@ template <typename Coefficients>
   if (chain.runningAllFiltered) {
     // The common shaped chain: no band to look up, skip or short-cut.
     for (int i = 0; i < count; ++i)
-      pair = runBand(chain.running[i], LaneCoefficients{chain.runningLanes[i]}, EqRunFiltered, pair);
+      pair = runBand(chain.running[i], LaneCoefficients{chain.running[i]}, EqRunFiltered, pair);
     return pair;
   }
   for (int i = 0; i < count; ++i) {
     const auto kind = static_cast<EqRunKind>(chain.runningKind[i]);
-    if (kind != EqRunSkipped) pair = runBand(chain.running[i], LaneCoefficients{chain.runningLanes[i]}, kind, pair);
+    if (kind != EqRunSkipped) pair = runBand(chain.running[i], LaneCoefficients{chain.running[i]}, kind, pair);
   }
   return pair;
 }

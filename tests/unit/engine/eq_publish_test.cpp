@@ -52,7 +52,7 @@ TEST(EqPublishConcurrency, AudioSideNeverFiltersWithTornCoefficientsOrBandLists)
       if (chain->runningCount < 4 || chain->runningCount > 5) badCounts.fetch_add(1);
       for (int b = 0; b < chain->runningCount; ++b) {
         bool whole = false;
-        for (const Coefficients& c : known) whole = whole || runsSet(chain->running[b], c);
+        for (const Coefficients& c : known) whole = whole || runsSet(runningBand(*chain, b), c);
         if (!whole) tornBands.fetch_add(1);
       }
     }
@@ -74,7 +74,7 @@ TEST(EqPublishConcurrency, AudioSideNeverFiltersWithTornCoefficientsOrBandLists)
   EXPECT_EQ(badCounts.load(), 0);
   float l = 0.0f, r = 0.0f;
   processEqChain(*chain, l, r);
-  EXPECT_TRUE(runsSet(chain->running[1], known[2]));  // the last edit (+6 dB) is the one in use
+  EXPECT_TRUE(runsSet(runningBand(*chain, 1), known[2]));  // the last edit (+6 dB) is the one in use
   EXPECT_EQ(chain->runningCount, 4);
 }
 

@@ -186,7 +186,7 @@ TEST(EqBandList, RemovalKeepsTheMovedBandsMemory) {
     processEqChain(*c, l, r);
   }
   // The expected continuation: bands 0, 2 and 3 exactly as they stand.
-  EqBand kept[3] = {c->running[0], c->running[2], c->running[3]};
+  EqBand kept[3] = {runningBand(*c, 0), runningBand(*c, 2), runningBand(*c, 3)};
   ASSERT_TRUE(removeEqBand(*c, 1));
   EXPECT_EQ(getEqFreq(*c, 1), 3000.0f);
   EXPECT_EQ(getEqFreq(*c, 2), 10000.0f);
@@ -209,25 +209,25 @@ TEST(EqBandList, NewAndResetBandsStartFromSilenceWhileRecomputeKeepsMemory) {
     float l = noiseAt(i), r = l;
     processEqChain(*c, l, r);
   }
-  const double remembered = c->running[1].y1L;
+  const double remembered = runningBand(*c, 1).y1L;
   ASSERT_NE(remembered, 0.0);
   recomputeEqChain(*c, 48000.0f);
   float l = 0.0f, r = 0.0f;
   processEqChain(*c, l, r);
-  EXPECT_EQ(c->running[1].y2L, remembered);  // shifted by one sample, not cleared
+  EXPECT_EQ(runningBand(*c, 1).y2L, remembered);  // shifted by one sample, not cleared
 
   clearEqHistory(*c);
   l = r = 0.0f;
   processEqChain(*c, l, r);
   EXPECT_EQ(l, 0.0f);
-  EXPECT_EQ(c->running[1].y1L, 0.0);
+  EXPECT_EQ(runningBand(*c, 1).y1L, 0.0);
 
   ASSERT_TRUE(removeEqBand(*c, 3));
   EXPECT_EQ(addEqBand(*c, 300.0f, 5.0f, 1.0f), 3);
   l = r = 0.5f;
   processEqChain(*c, l, r);
-  EXPECT_EQ(c->running[3].x2L, 0.0);
-  EXPECT_EQ(c->running[3].y2L, 0.0);
+  EXPECT_EQ(runningBand(*c, 3).x2L, 0.0);
+  EXPECT_EQ(runningBand(*c, 3).y2L, 0.0);
 }
 
 TEST(EqProcess, NonFiniteOutputRestartsTheBandFromSilence) {
