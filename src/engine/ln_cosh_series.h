@@ -41,11 +41,16 @@ inline LnCoshSeriesNearest nearestSeriesPoint(double a) {
           steps - (rounded - kLnCoshRounder)};
 }
 
-// Written out: the compiler keeps a loop of nine steps as a loop.
+// Estrin's scheme: a few dependent steps instead of Horner's nine, for the clipper's latency. The
+// value at the point is added last, so the sum rounds once at its own scale.
 inline double seriesSum(const LnCoshSeriesPoint& point, double s) {
   static_assert(kLnCoshSeriesOrder == 9);
   const double* t = point.term;
-  return t[0] + s * (t[1] + s * (t[2] + s * (t[3] + s * (t[4] + s * (t[5] + s * (t[6] + s * (t[7] + s * (t[8] + s * t[9]))))))));
+  const double s2 = s * s;
+  const double s4 = s2 * s2;
+  const double near = s * t[1] + s2 * (t[2] + s * t[3]);
+  const double far = (t[4] + s * t[5]) + s2 * (t[6] + s * t[7]);
+  return t[0] + (near + s4 * (far + s4 * (t[8] + s * t[9])));
 }
 
 inline double seriesSlope(const LnCoshSeriesPoint& point, double s) {

@@ -12,10 +12,13 @@ constexpr double kSafetyMinStep = 0.00001;
 // The float nearest 0.985 lies above it; the output stops at the float just below.
 constexpr float kSafetyOutputLimit = 0.98499995f;
 
+// Multiplied rather than divided by: the divider's latency sits on the path to every output sample.
+constexpr double kSafetyCeilingInverse = 1.0 / kSafetyCeiling;
+
 // Antiderivative of the clip's deviation from the identity, ceiling * tanh(u / ceiling) - u, at two
 // inputs at once. Evaluated in double: the u^2 term cancels the ln cosh term for loud inputs.
 inline Pair safetyClipDeviationIntegral(Pair u) {
-  return both(kSafetyCeiling * kSafetyCeiling) * lnCoshSeriesPair(u / both(kSafetyCeiling)) - u * u * both(0.5);
+  return both(kSafetyCeiling * kSafetyCeiling) * lnCoshSeriesPair(u * both(kSafetyCeilingInverse)) - u * u * both(0.5);
 }
 
 // state: the previous input of this channel's clipper.
@@ -29,10 +32,11 @@ inline float safetyClip(float x, float& state) {
   double deviation;
   if (std::fabs(xd - p) < kSafetyMinStep) {
     const double mid = (xd + p) * 0.5;
-    deviation = kSafetyCeiling * tanhSeries(mid / kSafetyCeiling) - mid;
+    deviation = kSafetyCeiling * tanhSeries(mid * kSafetyCeilingInverse) - mid;
   } else {
+    const double inverseStep = 1.0 / (xd - p);  // ready long before the integrals
     const Pair integral = safetyClipDeviationIntegral(Pair{xd, p});
-    deviation = (integral[0] - integral[1]) / (xd - p);
+    deviation = (integral[0] - integral[1]) * inverseStep;
   }
   state = x;
   const double y = xd + deviation;
