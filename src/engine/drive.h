@@ -33,7 +33,7 @@ struct DriveBandPassLanes {
   DrivePair inverse;
 };
 
-// The rate coefficients below in both lanes, as the two-channel filters use them.
+// The drive's rate coefficients in both lanes, as the two-channel filters use them.
 struct DriveCoefficientLanes {
   DrivePair c140;
   DrivePair c3000;
@@ -52,20 +52,20 @@ struct DriveSaturatorK {
 // Products of the drive amount the stages use, remade only when the amount changes; those that
 // scale both channels are kept in both lanes.
 struct DriveShape {
-  float amount = -1.0f;  // the amount they belong to; -1: none yet
-  double g = 0.0;        // 0.35 d^2 + 0.65 d
-  DrivePair lowPull;     // 0.45 g: the low sides toward mono
-  DrivePair lowCurve;    // 0.09 g: the low band's even curvature
-  DrivePair lowMix;      // 0.6 g
-  DrivePair midCut;      // 0.14 g: the 290 Hz cut and the presence lift
-  DriveSaturatorK midK;  // 1 + 0.65 g
-  DrivePair midMix;      // 0.5 g
-  DriveSaturatorK highK;  // 1 + 0.55 g
-  DrivePair highMix;     // 0.55 g
-  DriveSaturatorK lift;  // 1 + 0.16 g: the high band's lift and the output saturator's k
-  double highDamping = 0.0;  // 1.9 g
-  double width = 1.0;    // 1 + 0.18 g
-  DrivePair outMix;      // 0.4 g
+  float amount = -1.0f;       // the amount they belong to; -1: none yet
+  double g = 0.0;             // 0.35 d^2 + 0.65 d
+  DrivePair lowPull;          // 0.45 g: the low sides toward mono
+  DrivePair lowCurve;         // 0.09 g: the low band's even curvature
+  DrivePair lowMix;           // 0.6 g
+  DrivePair midCut;           // 0.14 g: the 290 Hz cut and the presence lift
+  DriveSaturatorK midK;       // 1 + 0.65 g
+  DrivePair midMix;           // 0.5 g
+  DriveSaturatorK highK;      // 1 + 0.55 g
+  DrivePair highMix;          // 0.55 g
+  DriveSaturatorK lift;       // 1 + 0.16 g: the high band's lift and the output saturator's k
+  double highDamping = 0.0;   // 1.9 g
+  double width = 1.0;         // 1 + 0.18 g
+  DrivePair outMix;           // 0.4 g
 };
 
 struct DriveState {
