@@ -1,6 +1,8 @@
 // Cost of the send delay per stereo sample, for each character, as a multiple of real time at 44100 Hz.
 #include <benchmark/benchmark.h>
 
+#include "bench_noise.h"
+
 #include <memory>
 #include <vector>
 
@@ -11,16 +13,6 @@ namespace {
 constexpr float kBenchRate = 44100.0f;
 constexpr int kBlockFrames = 512;
 
-std::vector<float> benchNoise(int frames) {
-  std::vector<float> noise(frames);
-  unsigned seed = 11;
-  for (float& v : noise) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-  }
-  return noise;
-}
-
 // range(0): delay type; range(1): feedback in percent; range(2): 1 for a noise send, 0 for silence.
 void BM_DelayCharacter(benchmark::State& state) {
   auto delay = std::make_unique<SendDelay>();
@@ -28,7 +20,7 @@ void BM_DelayCharacter(benchmark::State& state) {
   delayReset(*delay, kBenchRate);
   delay->delayType = static_cast<int>(state.range(0));
   delay->feedback = static_cast<float>(state.range(1)) / 100.0f;
-  const std::vector<float> send = state.range(2) ? benchNoise(kBlockFrames) : std::vector<float>(kBlockFrames);
+  const std::vector<float> send = state.range(2) ? benchNoise(kBlockFrames, 11u) : std::vector<float>(kBlockFrames);
   float outL = 0.0f, outR = 0.0f;
   for (auto _ : state) {
     for (int n = 0; n < kBlockFrames; ++n) {

@@ -1,6 +1,8 @@
 // Cost of one EQ band per stereo sample, and of the default four-band chain, at 44100 Hz.
 #include <benchmark/benchmark.h>
 
+#include "bench_noise.h"
+
 #include <memory>
 #include <vector>
 
@@ -11,16 +13,6 @@ namespace {
 constexpr float kBenchRate = 44100.0f;
 constexpr int kBlockFrames = 512;
 
-std::vector<float> benchNoise(int frames) {
-  std::vector<float> noise(frames);
-  unsigned seed = 23;
-  for (float& v : noise) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-  }
-  return noise;
-}
-
 // range(0): gain in dB of a 1 kHz bell; 0 dB runs the exact pass-through shortcut.
 void BM_EqBandSample(benchmark::State& state) {
   EqBand band;
@@ -28,7 +20,7 @@ void BM_EqBandSample(benchmark::State& state) {
   band.gainDb = static_cast<float>(state.range(0));
   band.q = 1.4f;
   computeCoefficients(band, kBenchRate);
-  const std::vector<float> input = benchNoise(kBlockFrames);
+  const std::vector<float> input = benchNoise(kBlockFrames, 23u);
   for (auto _ : state) {
     for (int n = 0; n < kBlockFrames; ++n) {
       float l = input[n], r = -input[n];
@@ -48,7 +40,7 @@ void BM_EqChainSample(benchmark::State& state) {
   installDefaultEqBands(*chain, kBenchRate);
   if (state.range(0))
     for (int band = 0; band < 4; ++band) setEqGain(*chain, band, band % 2 ? -4.0f : 5.0f);
-  const std::vector<float> input = benchNoise(kBlockFrames);
+  const std::vector<float> input = benchNoise(kBlockFrames, 23u);
   for (auto _ : state) {
     for (int n = 0; n < kBlockFrames; ++n) {
       float l = input[n], r = -input[n];

@@ -2,6 +2,8 @@
 // for one voice and for all sixteen sounding at once, as a multiple of real time at 44100 Hz.
 #include <benchmark/benchmark.h>
 
+#include "bench_noise.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,15 +15,6 @@ namespace {
 constexpr float kBenchRate = 44100.0f;
 constexpr int kBlockFrames = 512;
 constexpr std::size_t kSampleFrames = 22050;  // half a second, the size of a kit sound
-
-std::vector<float> benchNoise(std::size_t frames, unsigned seed) {
-  std::vector<float> noise(frames);
-  for (float& v : noise) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-  }
-  return noise;
-}
 
 // Sixteen pads with half a second of noise, a resonant low-pass and a long sustain.
 // shapedEq: the four bands cut and boost; otherwise they sit at their 0 dB defaults.
