@@ -1,11 +1,10 @@
 // Cost of the send delay per stereo sample, for each character, as a multiple of real time at 44100 Hz.
 #include <benchmark/benchmark.h>
 
-#include "bench_noise.h"
-
 #include <memory>
 #include <vector>
 
+#include "bench_noise.h"
 #include "engine/delay.h"
 
 namespace {

@@ -1,11 +1,10 @@
 // Cost of one EQ band per stereo sample, and of the default four-band chain, at 44100 Hz.
 #include <benchmark/benchmark.h>
 
-#include "bench_noise.h"
-
 #include <memory>
 #include <vector>
 
+#include "bench_noise.h"
 #include "engine/eq.h"
 
 namespace {

@@ -2,11 +2,10 @@
 // for one voice and for all sixteen sounding at once, as a multiple of real time at 44100 Hz.
 #include <benchmark/benchmark.h>
 
-#include "bench_noise.h"
-
 #include <memory>
 #include <vector>
 
+#include "bench_noise.h"
 #include "engine/voice.h"
 #include "host/plugin_instance.h"
 
