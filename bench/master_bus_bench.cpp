@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_noise.h"
 #include "engine/drive.h"
 #include "engine/glue.h"
 #include "engine/ln_cosh.h"
@@ -18,12 +19,10 @@ constexpr int kSignalLength = 4096;
 
 // A drum-bus-like test signal: a low thump, a mid tone and bright noise-ish content.
 std::vector<float> masterSignal(double phase) {
+  const std::vector<float> noise = benchNoise(kSignalLength, 12345u);
   std::vector<float> signal(kSignalLength);
-  unsigned seed = 12345u;
   for (int n = 0; n < kSignalLength; ++n) {
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
-    signal[n] = static_cast<float>(0.5 * std::sin(n * 0.011 + phase) + 0.25 * std::sin(n * 0.13) + 0.15 * noise);
+    signal[n] = static_cast<float>(0.5 * std::sin(n * 0.011 + phase) + 0.25 * std::sin(n * 0.13) + 0.15 * noise[n]);
   }
   return signal;
 }
@@ -36,15 +35,14 @@ struct DrumLoop {
 };
 
 DrumLoop drumLoop() {
+  constexpr int kSteps = 16;
   constexpr int kStepLength = 6000;
   constexpr double kTwoPi = 6.283185307179586;
   DrumLoop loop;
-  unsigned seed = 777u;
-  auto noise = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
-  };
-  for (int step = 0; step < 16; ++step) {
+  const std::vector<float> white = benchNoise(2 * kSteps * kStepLength, 777u);
+  size_t drawn = 0;
+  auto noise = [&] { return 2.0 * white[drawn++]; };
+  for (int step = 0; step < kSteps; ++step) {
     double phase = 0.0;
     for (int i = 0; i < kStepLength; ++i) {
       const double t = i / 48000.0;
