@@ -14,3 +14,9 @@ struct PluginModule {
 // On failure the module stays empty and error holds one line.
 bool loadPluginModule(const std::string& path, PluginModule& module, std::string& error);
 void unloadPluginModule(PluginModule& module);
+
+// What each platform supplies: open a library (reason holds one line on failure),
+// look a function up, close it.
+void* openLibrary(const std::string& path, std::string& reason);
+PluginEntryProc librarySymbol(void* handle, const char* name);
+void closeLibrary(void* handle);

@@ -4,10 +4,8 @@
 
 #include "plugin_module.h"
 
-namespace {
-
 // dlsym hands back an object pointer; the entry is a function.
-PluginEntryProc findEntry(void* handle, const char* name) {
+PluginEntryProc librarySymbol(void* handle, const char* name) {
   void* symbol = dlsym(handle, name);
   PluginEntryProc entry = nullptr;
   static_assert(sizeof(symbol) == sizeof(entry));
@@ -15,31 +13,15 @@ PluginEntryProc findEntry(void* handle, const char* name) {
   return entry;
 }
 
-}  // namespace
-
-bool loadPluginModule(const std::string& path, PluginModule& module, std::string& error) {
-  module = {};
+void* openLibrary(const std::string& path, std::string& reason) {
   // A bare name would make dlopen search the library path instead of opening the file.
   std::string openPath = path.find('/') == std::string::npos ? "./" + path : path;
   void* handle = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    const char* reason = dlerror();
-    error = "cannot load " + path + ": " + (reason ? reason : "unknown reason");
-    return false;
+    const char* text = dlerror();
+    reason = text ? text : "unknown reason";
   }
-  PluginEntryProc entry = findEntry(handle, "VSTPluginMain");
-  if (!entry) entry = findEntry(handle, "main");
-  if (!entry) {
-    dlclose(handle);
-    error = path + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main";
-    return false;
-  }
-  module.handle = handle;
-  module.entry = entry;
-  return true;
+  return handle;
 }
 
-void unloadPluginModule(PluginModule& module) {
-  if (module.handle) dlclose(module.handle);
-  module = {};
-}
+void closeLibrary(void* handle) { dlclose(handle); }

@@ -27,40 +27,23 @@ std::string lastErrorText() {
   return buffer;
 }
 
-PluginEntryProc findEntry(HMODULE module, const char* name) {
-  FARPROC symbol = GetProcAddress(module, name);
+}  // namespace
+
+PluginEntryProc librarySymbol(void* handle, const char* name) {
+  FARPROC symbol = GetProcAddress(static_cast<HMODULE>(handle), name);
   PluginEntryProc entry = nullptr;
   static_assert(sizeof(symbol) == sizeof(entry));
   std::memcpy(&entry, &symbol, sizeof(entry));
   return entry;
 }
 
-}  // namespace
-
-bool loadPluginModule(const std::string& path, PluginModule& module, std::string& error) {
-  module = {};
+void* openLibrary(const std::string& path, std::string& reason) {
   // No "missing DLL" dialog box: a command-line host reports the failure itself.
   UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HMODULE handle = LoadLibraryW(widen(path).c_str());
-  std::string reason = handle ? std::string() : lastErrorText();
+  if (!handle) reason = lastErrorText();
   SetErrorMode(previousMode);
-  if (!handle) {
-    error = "cannot load " + path + ": " + reason;
-    return false;
-  }
-  PluginEntryProc entry = findEntry(handle, "VSTPluginMain");
-  if (!entry) entry = findEntry(handle, "main");
-  if (!entry) {
-    FreeLibrary(handle);
-    error = path + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main";
-    return false;
-  }
-  module.handle = handle;
-  module.entry = entry;
-  return true;
+  return handle;
 }
 
-void unloadPluginModule(PluginModule& module) {
-  if (module.handle) FreeLibrary(static_cast<HMODULE>(module.handle));
-  module = {};
-}
+void closeLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
