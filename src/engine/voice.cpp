@@ -349,6 +349,15 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
   channel.outputLevel = levelL > levelR ? levelL : levelR;
 }
 
+void renderVoiceSpan(PadChannel& channel, const float* duckGains, int frames, float* left, float* right) {
+  for (int u = 0; u < frames; ++u) {
+    float l = 0.0f, r = 0.0f;
+    renderVoice(channel, l, r, duckGains[u]);
+    left[u] = l * channel.smoothedVol;
+    right[u] = r * channel.smoothedVol;
+  }
+}
+
 void resetVoice(PadChannel& channel, float hostRate) {
   channel.playing.store(false, std::memory_order_relaxed);
   channel.pendingTrigger.store(false, std::memory_order_relaxed);

@@ -15,5 +15,8 @@ void startVoice(PadChannel& channel, float velocity, int slice, bool reverse, fl
                 float cutoff, float resonance, float pan, float gate, float send);
 // Adds the voice's next stereo sample, after its EQ, to the two sums.
 void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain);
+// The voice's next `frames` samples, between strikes: sample u is what renderVoice would add
+// with duckGains[u], times the smoothed volume it leaves, into left[u] and right[u].
+void renderVoiceSpan(PadChannel& channel, const float* duckGains, int frames, float* left, float* right);
 // A rate change: the voice stops and its glides snap.
 void resetVoice(PadChannel& channel, float hostRate);
