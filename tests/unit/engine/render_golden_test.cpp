@@ -1,0 +1,146 @@
+// Whole-instance renders over fixed sessions whose exact output bits were recorded: the order in
+// which the loop renders voices, strikes pads and runs the master chain may change for speed, the
+// sound may not.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+
+#include "engine/note_queue.h"
+#include "engine/note_repeat.h"
+#include "engine/voice.h"
+#include "host/parameters.h"
+#include "instance_fixture.h"
+
+namespace {
+
+constexpr int kBlockCycle[] = {512, 37, 1000, 1, 256, 333, 64};
+
+struct BitHash {
+  std::uint64_t value = 14695981039346656037ull;  // FNV-1a
+  void add(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int b = 0; b < 4; ++b) {
+      value ^= (bits >> (8 * b)) & 0xffu;
+      value *= 1099511628211ull;
+    }
+  }
+};
+
+struct Session {
+  const char* name;
+  int outputMode;
+  int outputs;
+  float magic;
+  bool repeat;  // note repeat held through the middle of the session
+  bool solo;    // two pads soloed for a while
+  std::uint64_t hash;
+};
+
+std::ostream& operator<<(std::ostream& os, const Session& s) { return os << s.name; }
+
+class RenderGolden : public InstanceFixture, public ::testing::WithParamInterface<Session> {
+ protected:
+  static constexpr int kFrames = 1000;  // the largest block of the cycle
+
+  void SetUp() override {
+    InstanceFixture::SetUp();
+    buffers.assign(kMaxOutputs, std::vector<float>(kFrames, 0.0f));
+    for (int c = 0; c < kMaxOutputs; ++c) pointers[c] = buffers[c].data();
+  }
+
+  void setParameter(int index, float value) { applyParameter(*instance, index, value, false); }
+  void setPad(int kind, int pad, float value) { setParameter(padParameterIndex(kind, pad), value); }
+
+  // Filters, EQ, ducking, buses, late steps, ratchets and triplets on top of groove 0 of kit 0.
+  void shapeSession(const Session& s) {
+    instance->mix.outputMode = s.outputMode;
+    setParameter(kParamMagic, s.magic);
+    setParameter(kParamSwing, 0.3f);
+    setParameter(kParamSCThres, 0.4f);
+    setParameter(kParamSCRatio, 0.5f);
+    setPad(kPadFltM, 1, 1.0f / 3.0f);  // band-pass
+    setPad(kPadRes, 1, 0.6f);
+    setPad(kPadFltM, 2, 2.0f / 3.0f);  // high-pass
+    setPad(kPadCut, 2, 0.3f);
+    setPad(kPadFltM, 8, 1.0f);  // off
+    setPad(kPadPtch, 6, 0.7f);
+    setPad(kPadPan, 3, 0.1f);
+    for (int pad = 2; pad < 6; ++pad) setPad(kPadDuck, pad, 0.8f);
+    setPad(kPadBus, 9, 3.0f / 15.0f);
+    setPad(kPadSus, 10, 0.7f);
+    setPad(kPadGate, 10, 0.05f);
+    setEqGain(instance->pads[0].eq, 1, 4.5f);
+    setEqGain(instance->pads[7].eq, 2, -6.0f);
+    setEqGain(instance->masterEq, 0, 2.0f);
+    Pattern& pattern = instance->patterns[instance->sequencer.currentPattern];
+    Bar& kickBar = pattern.lanes[0].bars[0];
+    kickBar.steps[6].velocity = 0.7f;
+    kickBar.steps[6].late = 0.4f;
+    Bar& hatBar = pattern.lanes[2].bars[0];
+    hatBar.steps[3].velocity = 0.9f;
+    hatBar.steps[3].ratchet = 3;
+    hatBar.steps[11].velocity = 0.8f;
+    hatBar.steps[11].ratchet = 4;
+    hatBar.steps[11].triplet = true;
+    for (int step = 0; step < kStepCount; step += 4) pattern.lanes[3].bars[0].steps[step].delaySend = 0.6f;
+  }
+
+  // Host MIDI between blocks, at offsets inside the next block, through the note queue.
+  void queueNotes(int block, int frames) {
+    if (block % 3 != 1) return;
+    queueNote(instance->noteQueue, frames / 2, block % kPadCount, 0.8f);
+    queueNote(instance->noteQueue, frames - 1, (block + 5) % kPadCount, 0.5f);
+    queueNote(instance->noteQueue, frames + 20, 4, 1.0f);  // lands in the following block
+  }
+
+  struct Rendered {
+    std::uint64_t hash;
+    float peak;  // of the first pair, so that the hash is not one of silence
+    float deepestDuck;
+  };
+
+  Rendered renderSession(const Session& s) {
+    shapeSession(s);
+    BitHash hash;
+    float loudest = 0.0f, deepestDuck = 1.0f;
+    int played = 0;
+    for (int block = 0; played < 3 * 44100; ++block) {
+      const int frames = kBlockCycle[block % std::size(kBlockCycle)];
+      if (s.repeat && block == 40) pressRepeat(instance->noteRepeat);
+      if (s.repeat && block == 70) releaseRepeat(instance->noteRepeat);
+      if (s.solo && block == 20) setPad(kPadSolo, 5, 1.0f), setPad(kPadSolo, 0, 1.0f);
+      if (s.solo && block == 60) setPad(kPadSolo, 5, 0.0f), setPad(kPadSolo, 0, 0.0f);
+      if (block == 90) setParameter(kParamMstrVol, 0.5f);
+      if (block == 100) instance->pads[1].mute = true;
+      queueNotes(block, frames);
+      renderBlock(*instance, pointers, s.outputs, frames, true, 0.0, 120.0);
+      for (int c = 0; c < s.outputs; ++c)
+        for (int i = 0; i < frames; ++i) hash.add(buffers[c][static_cast<std::size_t>(i)]);
+      loudest = std::max({loudest, peak(0, frames), peak(1, frames)});
+      deepestDuck = std::min(deepestDuck, instance->sidechain.scGain.load());
+      played += frames;
+    }
+    return {hash.value, loudest, deepestDuck};
+  }
+};
+
+TEST_P(RenderGolden, OutputBitsMatchTheRecordedHash) {
+  const Session s = GetParam();
+  const Rendered rendered = renderSession(s);
+  EXPECT_EQ(rendered.hash, s.hash) << std::hex << "0x" << rendered.hash;
+  EXPECT_GT(rendered.peak, 0.1f);
+  EXPECT_LT(rendered.deepestDuck, 0.9f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, RenderGolden,
+    ::testing::Values(Session{"auxStems", 2, kMaxOutputs, 0.6f, false, false, 0xc3ff256375870f38ull},
+                      Session{"allMasterDriven", 0, kMaxOutputs, 1.0f, true, true, 0xbd6fda09510cce6cull},
+                      Session{"splitStems", 1, kMaxOutputs, 0.0f, true, false, 0xd506bf0f57137961ull},
+                      Session{"splitOnSixOutputs", 1, 6, 0.0f, false, true, 0x9a27149086b5ca29ull},
+                      Session{"auxOnTwoOutputs", 2, 2, 0.3f, true, false, 0xc8a50050cbdb7b67ull}),
+    [](const ::testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
+
+}  // namespace
