@@ -1,11 +1,11 @@
 #include "engine/note_queue.h"
 
-#include "engine/voice.h"
+#include "engine/pad_strikes.h"
 #include "host/plugin_instance.h"
 
 void strikeFromNote(PluginInstance& instance, int pad, float velocity) {
-  triggerPad(instance, pad, velocity, instance.mix.hostRate, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-             0.0);
+  strikePad(instance, pad, VoiceStart{velocity, instance.mix.hostRate, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+            0.0f, 0.0);
 }
 
 bool queueNote(NoteQueue& queue, int frame, int pad, float velocity) {

@@ -1,6 +1,6 @@
 #include "engine/note_repeat.h"
 
-#include "engine/voice.h"
+#include "engine/pad_strikes.h"
 #include "host/plugin_instance.h"
 #include "sequencer/mute_solo.h"
 #include "sequencer/step_division.h"
@@ -25,8 +25,8 @@ void strikeRepeatPads(PluginInstance& instance) {
   const bool anySolo = anyPadSoloed(instance.pads);
   for (int pad = 0; pad < kPadCount; ++pad) {
     if (!instance.noteRepeat.repeatPads[pad] || !padAudible(instance.pads[pad], anySolo)) continue;
-    startVoice(instance.pads[pad], kRepeatVelocity, pad, false, instance.mix.hostRate, 0.0f, 0.0f, 0.0f, 0.0f,
-               1.0f, 0.0f);
+    restartPadVoice(instance, pad,
+                    VoiceStart{kRepeatVelocity, instance.mix.hostRate, pad, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f});
   }
 }
 

@@ -1,13 +1,16 @@
 #include "engine/render_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/editor_strikes.h"
 #include "engine/note_queue.h"
+#include "engine/pad_strikes.h"
 #include "engine/safety_clip.h"
 #include "engine/voice.h"
 #include "host/plugin_instance.h"
+#include "sequencer/mute_solo.h"
 
 namespace {
 
@@ -30,11 +33,8 @@ bool anyVoiceActive(const PluginInstance& instance) {
   return false;
 }
 
-bool anyPadSoloed(const PluginInstance& instance) {
-  for (const PadChannel& pad : instance.pads)
-    if (pad.solo) return true;
-  return false;
-}
+// A soloed-out pad is not rendered at all, so that it resumes where it stood.
+bool padRenders(const PadChannel& pad, bool anySolo) { return !anySolo || pad.solo; }
 
 void clearOutputs(const BlockOutputs& out, int frames) {
   for (int channel = 0; channel < out.count; ++channel)
@@ -46,48 +46,110 @@ void glideMasterVolume(MixState& mix) {
   if (std::fabs(mix.masterVolTarget - mix.masterVolCurrent) < 0.000001f) mix.masterVolCurrent = mix.masterVolTarget;
 }
 
-struct SampleSums {
-  float masterL = 0.0f, masterR = 0.0f;
-  float sendL = 0.0f, sendR = 0.0f;
-};
+// The notes, the clock and the repeat, sample by sample from `from`, ahead of the voices: their
+// strikes wait for the voices. Stops early where the list could not take another sample's strikes.
+int runControlAhead(PluginInstance& instance, int from, int frames, bool transportRuns) {
+  int u = from;
+  for (; u < frames && !strikesNearlyFull(instance.strikes); ++u) {
+    deferStrikes(instance.strikes, u);
+    if (instance.noteQueue.count > 0) playDueNotes(instance, u);
+    if (transportRuns) clockSample(instance);
+    if (instance.noteRepeat.repeatActive) noteRepeatTick(instance);
+  }
+  return u;
+}
 
-void mixPads(PluginInstance& instance, const BlockOutputs& out, int u, float duckGain, bool anySolo,
-             SampleSums& sums) {
+// The detector runs each sample before the voices, on its key pad's previous sample. So a key that
+// sounds, or may start, in the span renders sample by sample beside it; any other key's level
+// cannot change in the span. Returns the key rendered so, or -1.
+int detectAndRenderKey(PluginInstance& instance, int frames, bool anySolo) {
+  MixSpan& span = instance.mix.span;
+  const int key = instance.sidechain.scSource.load(std::memory_order_relaxed);
+  const bool early = key >= 0 && key < kPadCount && padRenders(instance.pads[key], anySolo) &&
+                     (instance.pads[key].playing || instance.pads[key].pendingTrigger);
+  for (int i = 0; i < frames; ++i) {
+    span.duck[i] = sidechainGain(instance.sidechain, instance.pads, instance.mix.hostRate);
+    if (!early) continue;
+    renderVoiceSpan(instance.pads[key], &span.duck[i], 1, &span.keyL[i], &span.keyR[i]);
+    span.keySend[i] = instance.pads[key].sendAmount;  // a late start inside the span changes it
+  }
+  return early ? key : -1;
+}
+
+void addToSend(MixSpan& span, int i, float left, float right, float send) {
+  if (send > 0.001f) {
+    span.sendL[i] += left * send;
+    span.sendR[i] += right * send;
+  }
+}
+
+// The output pair a pad plays into besides the master, or -1.
+int padPair(int mode, int pad, int bus) {
+  if (mode == 1) return pad;
+  if (mode == 2) return bus != 0 ? bus : (pad + 1 < 15 ? pad + 1 : 15);
+  return bus != 0 ? bus : -1;
+}
+
+// Samples first..last-1 of a pad's span into the master sum and its pair, as the output mode routes it.
+void routePad(PluginInstance& instance, const BlockOutputs& out, int pad, int start, int first, int last) {
+  MixSpan& span = instance.mix.span;
   const int mode = instance.mix.outputMode;
-  for (int k = 0; k < kPadCount; ++k) {
-    PadChannel& pad = instance.pads[k];
-    // Not rendered at all, so a soloed-out pad resumes where it stood.
-    if (anySolo && !pad.solo) continue;
-    float l = 0.0f, r = 0.0f;
-    renderVoice(pad, l, r, duckGain);
-    l *= pad.smoothedVol;
-    r *= pad.smoothedVol;
-    if (pad.sendAmount > 0.001f) {
-      sums.sendL += l * pad.sendAmount;
-      sums.sendR += r * pad.sendAmount;
+  const int bus = instance.pads[pad].bus;
+  if (mode == 2 || (mode == 0 && bus == 0)) {
+    for (int i = first; i < last; ++i) {
+      span.masterL[i] += span.padL[i];
+      span.masterR[i] += span.padR[i];
     }
-    const int bus = pad.bus;
-    if (mode == 1) {
-      out.addPair(k, u, l, r);
-    } else if (mode == 2) {
-      sums.masterL += l;
-      sums.masterR += r;
-      out.addPair(bus != 0 ? bus : (k + 1 < 15 ? k + 1 : 15), u, l, r);
-    } else if (bus == 0) {
-      sums.masterL += l;
-      sums.masterR += r;
-    } else {
-      out.addPair(bus, u, l, r);
+  }
+  const int pair = padPair(mode, pad, bus);
+  if (pair < 0) return;
+  for (int channel = 2 * pair; channel < 2 * pair + 2; ++channel) {
+    if (channel >= out.count || !out.channels[channel]) continue;
+    float* to = out.channels[channel] + start;
+    const float* from = channel == 2 * pair ? span.padL : span.padR;
+    for (int i = first; i < last; ++i) to[i] += from[i];
+  }
+}
+
+// One pad over the span. A late start firing inside it changes the hit's send, so the span is
+// split where it fires.
+void renderPad(PluginInstance& instance, const BlockOutputs& out, int pad, int start, int frames) {
+  MixSpan& span = instance.mix.span;
+  PadChannel& channel = instance.pads[pad];
+  for (int first = 0; first < frames;) {
+    const bool waits = channel.pendingTrigger && channel.pendingDelay > 0;
+    const int last = waits && channel.pendingDelay < frames - first ? first + channel.pendingDelay : frames;
+    renderVoiceSpan(channel, span.duck + first, last - first, span.padL + first, span.padR + first);
+    for (int i = first; i < last; ++i) addToSend(span, i, span.padL[i], span.padR[i], channel.sendAmount);
+    routePad(instance, out, pad, start, first, last);
+    first = last;
+  }
+}
+
+// Every pad over the span, in pad order into each sum.
+void renderPads(PluginInstance& instance, const BlockOutputs& out, int start, int frames, bool anySolo) {
+  MixSpan& span = instance.mix.span;
+  for (float* sum : {span.masterL, span.masterR, span.sendL, span.sendR}) std::fill_n(sum, frames, 0.0f);
+  const int key = detectAndRenderKey(instance, frames, anySolo);
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    if (!padRenders(instance.pads[pad], anySolo)) continue;
+    if (pad != key) {
+      renderPad(instance, out, pad, start, frames);
+      continue;
     }
+    std::copy_n(span.keyL, frames, span.padL);
+    std::copy_n(span.keyR, frames, span.padR);
+    for (int i = 0; i < frames; ++i) addToSend(span, i, span.keyL[i], span.keyR[i], span.keySend[i]);
+    routePad(instance, out, pad, start, 0, frames);
   }
 }
 
 // Modes 0 and 2: the master chain into channels 0 and 1.
-void masterStage(PluginInstance& instance, const BlockOutputs& out, int u, SampleSums& sums, float retL,
+void masterStage(PluginInstance& instance, const BlockOutputs& out, int u, float sumL, float sumR, float retL,
                  float retR) {
   MixState& mix = instance.mix;
-  float l = sums.masterL + retL * instance.delay.delayReturn;
-  float r = sums.masterR + retR * instance.delay.delayReturn;
+  float l = sumL + retL * instance.delay.delayReturn;
+  float r = sumR + retR * instance.delay.delayReturn;
   processEqChain(instance.masterEq, l, r);
   l *= mix.masterVolCurrent;
   r *= mix.masterVolCurrent;
@@ -114,6 +176,35 @@ float splitStage(PluginInstance& instance, const BlockOutputs& out, int u, float
   out.channels[0][u] = safetyClip(out.channels[0][u], mix.clipStateL);
   out.channels[1][u] = safetyClip(out.channels[1][u], mix.clipStateR);
   return std::fmax(std::fabs(wetL * mix.masterVolCurrent), std::fabs(wetR * mix.masterVolCurrent));
+}
+
+struct BlockPeaks {
+  float left = 0.0f, right = 0.0f, any = 0.0f;
+};
+
+// The delay, the master chain or the stems' stage, the scope and the meters, sample by sample.
+void finishSpan(PluginInstance& instance, const BlockOutputs& out, int start, int frames, double tempo,
+                BlockPeaks& peaks) {
+  MixState& mix = instance.mix;
+  const MixSpan& span = mix.span;
+  for (int i = 0; i < frames; ++i) {
+    const int u = start + i;
+    glideMasterVolume(mix);
+    float retL = 0.0f, retR = 0.0f;
+    if (instance.delay.enabled) delayProcess(instance.delay, span.sendL[i], span.sendR[i], mix.hostRate, tempo, retL, retR);
+    if (mix.outputMode == 1)
+      peaks.any = std::fmax(peaks.any, splitStage(instance, out, u, retL, retR));
+    else
+      masterStage(instance, out, u, span.masterL[i], span.masterR[i], retL, retR);
+
+    const float left = out.channels[0][u];
+    const float right = out.channels[1][u];
+    mix.scopeRing[mix.scopeIndex] = (left + right) * 0.5f;
+    mix.scopeIndex = (mix.scopeIndex + 1) % kScopeRingLength;
+    peaks.left = std::fmax(peaks.left, std::fabs(left));
+    peaks.right = std::fmax(peaks.right, std::fabs(right));
+    peaks.any = std::fmax(peaks.any, std::fmax(std::fabs(left), std::fabs(right)));
+  }
 }
 
 }  // namespace
@@ -144,38 +235,25 @@ void renderBlock(PluginInstance& instance, float** outputs, int numOutputs, int 
   }
   if (!(tempo > 20.0 && tempo < 999.0)) tempo = 120.0;
   clockBlockStart(instance, transportRuns, ppqPosition, tempo);
-  const bool anySolo = anyPadSoloed(instance);
+  const bool anySolo = anyPadSoloed(instance.pads);
 
-  float peakL = 0.0f, peakR = 0.0f, blockPeak = 0.0f;
-  for (int u = 0; u < sampleFrames; ++u) {
-    glideMasterVolume(mix);
-    if (instance.noteQueue.count > 0) playDueNotes(instance, u);
-    if (transportRuns) clockSample(instance);
-    if (instance.noteRepeat.repeatActive) noteRepeatTick(instance);
-    const float duckGain = sidechainGain(instance.sidechain, instance.pads, mix.hostRate);
-
-    SampleSums sums;
-    mixPads(instance, out, u, duckGain, anySolo, sums);
-    float retL = 0.0f, retR = 0.0f;
-    if (instance.delay.enabled) delayProcess(instance.delay, sums.sendL, sums.sendR, mix.hostRate, tempo, retL, retR);
-
-    if (mix.outputMode == 1)
-      blockPeak = std::fmax(blockPeak, splitStage(instance, out, u, retL, retR));
-    else
-      masterStage(instance, out, u, sums, retL, retR);
-
-    const float left = outputs[0][u];
-    const float right = outputs[1][u];
-    mix.scopeRing[mix.scopeIndex] = (left + right) * 0.5f;
-    mix.scopeIndex = (mix.scopeIndex + 1) % kScopeRingLength;
-    peakL = std::fmax(peakL, std::fabs(left));
-    peakR = std::fmax(peakR, std::fabs(right));
-    blockPeak = std::fmax(blockPeak, std::fmax(std::fabs(left), std::fabs(right)));
+  // The control path runs ahead; the voices then render whole spans between its strikes.
+  BlockPeaks peaks;
+  for (int u = 0; u < sampleFrames;) {
+    const int controlEnd = runControlAhead(instance, u, sampleFrames, transportRuns);
+    while (u < controlEnd) {
+      playStrikesUpTo(instance, u);
+      const int end = std::min({controlEnd, nextStrikeFrame(instance.strikes, controlEnd), u + kMixSpanFrames});
+      renderPads(instance, out, u, end - u, anySolo);
+      finishSpan(instance, out, u, end - u, tempo, peaks);
+      u = end;
+    }
+    endDeferring(instance.strikes);
   }
   carryQueuedNotes(instance.noteQueue, sampleFrames);
-  mix.peakLeft = peakL;
-  mix.peakRight = peakR;
-  if (anyActive || transportRuns || repeatOn || blockPeak >= 0.000001f)
+  mix.peakLeft = peaks.left;
+  mix.peakRight = peaks.right;
+  if (anyActive || transportRuns || repeatOn || peaks.any >= 0.000001f)
     mix.idleBlocks = 0;
   else
     mix.idleBlocks = mix.idleBlocks + 1 < 60 ? mix.idleBlocks + 1 : 60;

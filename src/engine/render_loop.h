@@ -7,6 +7,18 @@ constexpr int kMaxOutputs = 32;
 constexpr int kScopeRingLength = 1024;
 constexpr int kIdleBlocksBeforeSleep = 50;
 
+constexpr int kMixSpanFrames = 256;  // the longest span the voices render in one go
+
+// One span's working sums, sample by sample; the sums of all pads are in pad order.
+struct MixSpan {
+  float duck[kMixSpanFrames];                             // the detector's gain
+  float padL[kMixSpanFrames], padR[kMixSpanFrames];       // one pad's output
+  float keyL[kMixSpanFrames], keyR[kMixSpanFrames];       // the sidechain key's, rendered first
+  float keySend[kMixSpanFrames];                          // and its send after each sample
+  float masterL[kMixSpanFrames], masterR[kMixSpanFrames];  // into the master chain
+  float sendL[kMixSpanFrames], sendR[kMixSpanFrames];     // into the send delay
+};
+
 // The mixer's own fields; the stages it drives keep theirs.
 struct MixState {
   int outputMode = 2;             // 0 ALL MASTER, 1 SPLIT 16 STEMS, 2 M+ISO AUX
@@ -24,6 +36,7 @@ struct MixState {
   int scopeIndex = 0;
   float clipStateL = 0.0f;
   float clipStateR = 0.0f;
+  MixSpan span;
 };
 
 void renderBlock(PluginInstance& instance, float** outputs, int numOutputs, int sampleFrames, bool hostPlaying,

@@ -13,6 +13,7 @@
 #include "engine/note_queue.h"
 #include "engine/note_repeat.h"
 #include "engine/pad_channel.h"
+#include "engine/pad_strikes.h"
 #include "engine/render_loop.h"
 #include "engine/sidechain.h"
 #include "host/parameters.h"
@@ -63,6 +64,7 @@ struct PluginInstance {
   // Master engine.
   NoteQueue noteQueue;  // host notes waiting for their sample
   NoteRepeatState noteRepeat;
+  PadStrikeList strikes;  // the control path's strikes waiting for the voices
   SidechainState sidechain;
   SendDelay delay;
   DriveState drive;

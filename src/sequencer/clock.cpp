@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/voice.h"
+#include "engine/pad_strikes.h"
 #include "host/plugin_instance.h"
 #include "kits/white_noise.h"
 #include "sequencer/mute_solo.h"
@@ -72,8 +72,9 @@ float swungVelocity(float velocity, int step, float swing) {
 }
 
 void strike(PluginInstance& instance, int pad, const StepCell& cell, float velocity, float late) {
-  triggerPad(instance, pad, velocity, instance.mix.hostRate, pad, cell.reverse, cell.pitch, cell.cutoff,
-             cell.resonance, cell.pan, cell.gate, late, cell.delaySend, instance.sequencer.baseStepLength);
+  const VoiceStart start{velocity,   instance.mix.hostRate, pad,      cell.reverse,  cell.pitch,
+                         cell.cutoff, cell.resonance,        cell.pan, cell.gate,     cell.delaySend};
+  strikePad(instance, pad, start, late, instance.sequencer.baseStepLength);
 }
 
 void fireStep(PluginInstance& instance) {

@@ -10,6 +10,7 @@
 #include "engine/note_repeat.h"
 #include "engine/voice.h"
 #include "host/parameters.h"
+#include "kits/white_noise.h"
 #include "instance_fixture.h"
 
 namespace {
@@ -45,6 +46,7 @@ class RenderGolden : public InstanceFixture, public ::testing::WithParamInterfac
   static constexpr int kFrames = 1000;  // the largest block of the cycle
 
   void SetUp() override {
+    random_stream::state = 1;  // the kit's noise, as a fresh audio thread draws it
     InstanceFixture::SetUp();
     buffers.assign(kMaxOutputs, std::vector<float>(kFrames, 0.0f));
     for (int c = 0; c < kMaxOutputs; ++c) pointers[c] = buffers[c].data();
@@ -137,10 +139,10 @@ TEST_P(RenderGolden, OutputBitsMatchTheRecordedHash) {
 INSTANTIATE_TEST_SUITE_P(
     Sessions, RenderGolden,
     ::testing::Values(Session{"auxStems", 2, kMaxOutputs, 0.6f, false, false, 0xc3ff256375870f38ull},
-                      Session{"allMasterDriven", 0, kMaxOutputs, 1.0f, true, true, 0xbd6fda09510cce6cull},
-                      Session{"splitStems", 1, kMaxOutputs, 0.0f, true, false, 0xd506bf0f57137961ull},
-                      Session{"splitOnSixOutputs", 1, 6, 0.0f, false, true, 0x9a27149086b5ca29ull},
-                      Session{"auxOnTwoOutputs", 2, 2, 0.3f, true, false, 0xc8a50050cbdb7b67ull}),
+                      Session{"allMasterDriven", 0, kMaxOutputs, 1.0f, true, true, 0xff307188c2d544b2ull},
+                      Session{"splitStems", 1, kMaxOutputs, 0.0f, true, false, 0x71fcda8e6ac58b24ull},
+                      Session{"splitOnSixOutputs", 1, 6, 0.0f, false, true, 0xfe78d70e58268353ull},
+                      Session{"auxOnTwoOutputs", 2, 2, 0.3f, true, false, 0xba39ab4f7c81f41cull}),
     [](const ::testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
 
 }  // namespace

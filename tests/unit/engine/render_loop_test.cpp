@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "engine/voice.h"
+#include "kits/white_noise.h"
 #include "instance_fixture.h"
 
 namespace {
@@ -137,6 +139,45 @@ TEST_F(RenderLoopTest, SoloFreezesOtherPadsWhereTheyStand) {
   render();
   EXPECT_NEAR(instance->pads[5].playPos, position + kBlock, 1e-6);
   EXPECT_TRUE(pairHeard(6));
+}
+
+// Every lane on every step with eight ratchets at the fastest tempo: far more strikes in a long
+// block than the control path may run ahead with, so it stops and resumes inside the block.
+TEST_F(RenderLoopTest, ALongBlockSoundsAsTheSameBlockSampleBySample) {
+  constexpr int kLongBlock = 4096;
+  auto renderSession = [this](int blockFrames) {
+    random_stream::state = 1;  // the same kit noise for both
+    SetUp();
+    buffers.assign(kMaxOutputs, std::vector<float>(kLongBlock, 0.0f));
+    for (int c = 0; c < kMaxOutputs; ++c) pointers[c] = buffers[c].data();
+    Pattern& pattern = instance->patterns[instance->sequencer.currentPattern];
+    for (Lane& lane : pattern.lanes)
+      for (StepCell& step : lane.bars[0].steps) {
+        step.velocity = 0.9f;
+        step.ratchet = 8;
+        step.delaySend = 0.3f;
+      }
+    instance->sidechain.scSource = 4;
+    instance->pads[6].duck = 1.0f;
+    std::vector<float> master;
+    for (int block = 0; block < 3; ++block) {
+      for (int at = 0; at < kLongBlock; at += blockFrames) {
+        float* offset[kMaxOutputs];
+        for (int c = 0; c < kMaxOutputs; ++c) offset[c] = pointers[c] + at;
+        renderBlock(*instance, offset, kMaxOutputs, blockFrames, true, 0.0, 998.0);
+      }
+      master.insert(master.end(), buffers[0].begin(), buffers[0].end());
+      master.insert(master.end(), buffers[7].begin(), buffers[7].end());
+    }
+    return master;
+  };
+  const std::vector<float> whole = renderSession(kLongBlock);
+  const std::vector<float> bySample = renderSession(1);
+  ASSERT_EQ(whole.size(), bySample.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i) differing += whole[i] != bySample[i];
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(*std::max_element(whole.begin(), whole.end()), 0.1f);
 }
 
 TEST_F(RenderLoopTest, RenderingAllocatesNothing) {
