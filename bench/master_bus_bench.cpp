@@ -2,8 +2,10 @@
 // sidechain detector per sample.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench_noise.h"
@@ -86,6 +88,40 @@ void BM_DriveProcessDrumLoop(benchmark::State& bench) {
   runDrive(bench, loop.left, loop.right, 1.0f);
 }
 BENCHMARK(BM_DriveProcessDrumLoop);
+
+// In place over host-sized blocks, as the render loop runs it; the signal's length is a whole
+// number of blocks.
+void runDriveBlocks(benchmark::State& bench, std::vector<float> left, std::vector<float> right, float amount) {
+  buildLnCoshTable();
+  DriveState drive;
+  resetDrive(drive);
+  const int blockLength = static_cast<int>(bench.range(0));
+  const int length = static_cast<int>(left.size()) / blockLength * blockLength;
+  std::vector<float> blockLeft(static_cast<size_t>(blockLength)), blockRight(static_cast<size_t>(blockLength));
+  int n = 0;
+  for (auto _ : bench) {
+    std::copy_n(left.begin() + n, blockLength, blockLeft.begin());
+    std::copy_n(right.begin() + n, blockLength, blockRight.begin());
+    driveProcessBlock(drive, blockLeft.data(), blockRight.data(), blockLength, amount, 48000.0f);
+    benchmark::DoNotOptimize(blockLeft.data());
+    benchmark::DoNotOptimize(blockRight.data());
+    benchmark::ClobberMemory();
+    n += blockLength;
+    if (n == length) n = 0;
+  }
+  bench.SetItemsProcessed(bench.iterations() * blockLength);
+}
+
+void BM_DriveProcessBlockPerStereoSample(benchmark::State& bench) {
+  runDriveBlocks(bench, masterSignal(0.0), masterSignal(0.7), 0.75f);
+}
+BENCHMARK(BM_DriveProcessBlockPerStereoSample)->Arg(512)->Arg(64);
+
+void BM_DriveProcessBlockDrumLoop(benchmark::State& bench) {
+  DrumLoop loop = drumLoop();
+  runDriveBlocks(bench, std::move(loop.left), std::move(loop.right), 1.0f);
+}
+BENCHMARK(BM_DriveProcessBlockDrumLoop)->Arg(512)->Arg(64);
 
 // The tail of a decaying hit: tiny steps take the saturators' midpoint branch.
 void BM_DriveProcessQuietTail(benchmark::State& bench) {

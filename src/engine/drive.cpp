@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/double_pair.h"
-#include "engine/drive_saturator.h"
+#include "engine/drive_stages.h"
 #include "engine/ln_cosh.h"
 
 namespace {
 
 constexpr float kDriveFallbackRate = 48000.0f;
 constexpr double kPi = 3.14159265358979323846;
-
-struct Bands {
-  Pair low;
-  Pair mid;
-  Pair high;
-};
 
 // Prewarped gain, limited below Nyquist so low host rates stay stable.
 float clampedTan(float hz, float fs) {
@@ -29,48 +22,10 @@ float onePoleCoefficient(float hz, float fs) {
   return t / (t + 1.0f);
 }
 
-// Trapezoidal one-pole low-pass.
-[[gnu::always_inline]] inline Pair lowPass(DrivePair& memory, Pair x, Pair c) {
-  Pair s = load(memory);
-  const Pair v = (x - s) * c;
-  const Pair y = s + v;
-  s = y + v;
-  store(memory, s);
-  return y;
-}
-
-[[gnu::always_inline]] inline Pair bandPass(DriveSvf& f, Pair x, const DriveBandPassLanes& c) {
-  Pair ic1 = load(f.ic1);
-  Pair ic2 = load(f.ic2);
-  const Pair g = load(c.g);
-  const Pair bp = g * (x - load(c.gDamped) * ic1 - ic2) * load(c.inverse) + ic1;
-  ic1 = both(2.0) * bp - ic1;
-  ic2 = both(2.0) * (g * bp + ic2) - ic2;
-  store(f.ic1, ic1);
-  store(f.ic2, ic2);
-  return bp;
-}
-
-// Low + mid + high reproduce the input exactly (up to rounding).
-Bands splitBands(DriveState& st, Pair x) {
-  const Pair c140 = load(st.lanes.c140);
-  const Pair c3000 = load(st.lanes.c3000);
-  const Pair low = lowPass(st.split140[1], lowPass(st.split140[0], x, c140), c140);
-  const Pair rest = x - low;
-  const Pair mid = lowPass(st.split3000[1], lowPass(st.split3000[0], rest, c3000), c3000);
-  return {low, mid, rest - mid};
-}
-
 void setBandPassLanes(DriveBandPassLanes& lanes, float g, double damping, float inverseDenominator) {
   store(lanes.g, both(g));
   store(lanes.gDamped, both(g + damping));
   store(lanes.inverse, both(inverseDenominator));
-}
-
-void retuneTilt(DriveState& st) {
-  st.gTilt = clampedTan(st.tiltHz, st.cachedRate);
-  st.dTiltInverse = 1.0f / (1.0f + 1.3f * st.gTilt + st.gTilt * st.gTilt);
-  setBandPassLanes(st.lanes.bandTilt, st.gTilt, 1.3, st.dTiltInverse);
 }
 
 void computeCoefficients(DriveState& st, float fs) {
@@ -87,22 +42,6 @@ void computeCoefficients(DriveState& st, float fs) {
   store(st.lanes.c3000, both(st.c3000));
   setBandPassLanes(st.lanes.band290, st.g290, 1.56, st.d290Inverse);
   store(st.lanes.dcR, both(st.dcR));
-}
-
-float channelMean(Pair v) { return static_cast<float>(laneSum(absolute(v)) * 0.5); }
-
-void followBandEnvelopes(DriveState& st, const Bands& b) {
-  st.envLow += (channelMean(b.low) - st.envLow) * 0.0025f;
-  st.envMid += (channelMean(b.mid) - st.envMid) * 0.0025f;
-  st.envHigh += (channelMean(b.high) - st.envHigh) * 0.0035f;
-}
-
-DriveSaturatorK saturatorK(double k) {
-  DriveSaturatorK drive;
-  drive.k = k;
-  store(drive.lanes, both(k));
-  store(drive.squared, both(k * k));
-  return drive;
 }
 
 void shapeDrive(DriveShape& shape, float amount) {
@@ -124,59 +63,19 @@ void shapeDrive(DriveShape& shape, float amount) {
   store(shape.outMix, both(0.4 * g));
 }
 
-// Both sides move toward the mono low end before saturating.
-Pair lowBand(DriveState& st, Pair low, double kLow) {
-  const DriveShape& sh = st.shape;
-  const double lowMono = laneSum(low) * 0.5;
-  const Pair x = low + (lowMono - low) * load(sh.lowPull);
-  const Pair sat = tanhSatPair(x + load(sh.lowCurve) * x * x, st.satLow, saturatorK(kLow));
-  return x + (sat - x) * load(sh.lowMix);
-}
-
-Pair midBand(DriveState& st, Pair mid) {
-  const DriveShape& sh = st.shape;
-  const Pair bp290 = bandPass(st.band290, mid, st.lanes.band290);
-  const Pair x = mid - load(sh.midCut) * bp290;
-  const Pair bpTilt = bandPass(st.bandTilt, x, st.lanes.bandTilt);
-  const Pair sat = tanhSatPair(x + load(sh.midCut) * bpTilt, st.satMid, sh.midK);
-  return x + (sat - x) * load(sh.midMix);
-}
-
-Pair highBand(DriveState& st, Pair high) {
-  const DriveShape& sh = st.shape;
-  const Pair sat = tanhSatPair(high, st.satHigh, sh.highK);
-  const double scale = sh.lift.k / (1.0 + sh.highDamping * st.envHigh);
-  return (high + (sat - high) * load(sh.highMix)) * scale;
-}
-
-// Side of mid and high widened; the low end keeps its own (narrowed) image.
-Pair widen(Pair lowOut, Pair midHigh, double width) {
-  const double m = laneSum(midHigh) * 0.5;
-  const double s = (midHigh[0] - midHigh[1]) * 0.5 * width;
-  return lowOut + Pair{m + s, m - s};
-}
-
-Pair outputSaturation(DriveState& st, Pair x) {
-  return x + (tanhSatPair(x, st.satOut, st.shape.lift) - x) * load(st.shape.outMix);
-}
-
-void updateMakeupTarget(DriveState& st) {
-  const double ratio = std::sqrt((st.rmsIn + 1e-12) / (st.rmsOut + 1e-12));
-  const bool measurable = std::isfinite(ratio) && st.rmsIn > kDriveRmsFloor && st.rmsOut > kDriveRmsFloor;
-  st.makeupTarget = measurable ? static_cast<float>(std::clamp(ratio, 0.65, 1.35)) : 1.0f;
-}
-
-double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
-
-// About 5 Hz.
-Pair blockDc(DrivePair& memory, Pair x, Pair r) {
-  const Pair dc = load(memory);
-  const Pair y = x - dc;
-  store(memory, x - y * r);
-  return y;
-}
-
 }  // namespace
+
+void retuneTilt(DriveState& st) {
+  st.gTilt = clampedTan(st.tiltHz, st.cachedRate);
+  st.dTiltInverse = 1.0f / (1.0f + 1.3f * st.gTilt + st.gTilt * st.gTilt);
+  setBandPassLanes(st.lanes.bandTilt, st.gTilt, 1.3, st.dTiltInverse);
+}
+
+void prepareDrive(DriveState& st, float amount, float hostRate) {
+  const float fs = hostRate > 1000.0f ? hostRate : kDriveFallbackRate;
+  if (std::fabs(fs - st.cachedRate) > 1.0f) computeCoefficients(st, fs);
+  if (amount != st.shape.amount) shapeDrive(st.shape, amount);
+}
 
 void resetDrive(DriveState& state) { state = DriveState{}; }
 
@@ -186,36 +85,22 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
     if (!std::isfinite(right)) right = 0.0f;
     return;
   }
-  const Pair raw{left, right};
-  const Pair in = select(absolute(raw) < both(std::numeric_limits<double>::infinity()), raw, both(0.0));
-  const float fs = hostRate > 1000.0f ? hostRate : kDriveFallbackRate;
-  if (std::fabs(fs - st.cachedRate) > 1.0f) computeCoefficients(st, fs);
-  if (amount != st.shape.amount) shapeDrive(st.shape, amount);
-  const double g = st.shape.g;
+  const Pair in = finiteDriveInputs(left, right);
+  prepareDrive(st, amount, hostRate);
 
-  const Bands bands = splitBands(st, in);
-  followBandEnvelopes(st, bands);
-  const float inverseSum = 1.0f / (st.envLow + st.envMid + st.envHigh + 0.00001f);
-  const float lowShare = st.envLow * inverseSum;
-  const float brightness = 1.9f * st.envHigh * inverseSum + 0.45f * (1.0f - lowShare);
-  st.tiltHz += (std::min(brightness, 1.0f) * 1100.0f + 650.0f - st.tiltHz) * 0.002f;
+  const DriveFront front = driveFront(st, in);
   const bool retuneTick = st.sampleCounter == 0;
-  static_assert((kDriveRetuneInterval & (kDriveRetuneInterval - 1)) == 0, "a mask instead of a division");
-  st.sampleCounter = (st.sampleCounter + 1) & (kDriveRetuneInterval - 1);
+  st.sampleCounter = advancedDriveCounter(st.sampleCounter, 1);
   if (retuneTick) retuneTilt(st);
 
-  const Pair lowOut = lowBand(st, bands.low, 1.0 + g * (0.48 + 0.16 * lowShare));
-  const Pair midHigh = midBand(st, bands.mid) + highBand(st, bands.high);
-  const Pair out = outputSaturation(st, widen(lowOut, midHigh, st.shape.width));
+  const DriveShape& sh = st.shape;
+  const Pair lowOut = driveLowBand(st.satLow, sh, front.bands.low, front.kLow);
+  const Pair midOut = driveMidBand(st.band290, st.bandTilt, st.satMid, sh, st.lanes.band290, st.lanes.bandTilt,
+                                   front.bands.mid);
+  const Pair midHigh = midOut + driveHighBand(st.satHigh, sh, front.bands.high, front.envHigh);
+  const Pair out = driveOutputSaturation(st.satOut, sh, driveWiden(lowOut, midHigh, sh.width));
+  const Pair y = driveBack(st, out, retuneTick, st.rmsIn);
 
-  st.rmsIn += (meanSquare(in) - st.rmsIn) * st.rmsCoef;
-  st.rmsOut += (meanSquare(out) - st.rmsOut) * st.rmsCoef;
-  if (retuneTick) updateMakeupTarget(st);
-  st.makeup += (st.makeupTarget - st.makeup) * 1.5f * st.rmsCoef;
-  if (!std::isfinite(st.makeup)) st.makeup = 1.0f;
-  const double applied = 1.0 + (st.makeup - 1.0) * g;
-
-  const Pair y = blockDc(st.dc, out * applied, load(st.lanes.dcR));
   left = static_cast<float>(y[0]);
   right = static_cast<float>(y[1]);
   if (!std::isfinite(left) || !std::isfinite(right)) {

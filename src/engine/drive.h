@@ -105,3 +105,6 @@ struct DriveState {
 void resetDrive(DriveState& state);
 // amount 0..1 (the normalised "MAGIC" value); hostRate as the host passed it.
 void driveProcess(DriveState& state, float& left, float& right, float amount, float hostRate);
+// The same, in place over a block: every output bit and the state afterwards as driveProcess
+// sample by sample, but several times faster.
+void driveProcessBlock(DriveState& state, float* left, float* right, int frames, float amount, float hostRate);

@@ -1,0 +1,144 @@
+// The drive over a block, stage by stage. One sample's path through the drive is a long chain of
+// dependent operations while the memories that join one sample to the next are short; run sample
+// by sample, the core's reorder window holds little more than one sample and waits on the chain.
+// Run one stage over a chunk of samples before the next stage, and the samples of a chunk overlap.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/double_pair.h"
+#include "engine/drive.h"
+#include "engine/drive_stages.h"
+
+namespace {
+
+// Small enough that a chunk's intermediate values stay in the first-level cache.
+constexpr int kDriveChunkLength = 64;
+constexpr int kDriveChunkTicks = kDriveChunkLength / kDriveRetuneInterval;
+
+// Each sample's values between the stages.
+struct DriveChunk {
+  float inLeft[kDriveChunkLength];  // the inputs as given, for the exact fallback
+  float inRight[kDriveChunkLength];
+  Pair low[kDriveChunkLength];
+  Pair mid[kDriveChunkLength];  // then mid and high together
+  Pair high[kDriveChunkLength];
+  Pair lowOut[kDriveChunkLength];
+  double kLow[kDriveChunkLength];
+  double rmsIn[kDriveChunkLength];
+  float envHigh[kDriveChunkLength];
+  int firstTick;  // index of the first retune tick; ticks follow every kDriveRetuneInterval samples
+  int ticks;
+  DriveBandPassLanes tilt[kDriveChunkTicks + 1];  // presence lanes before the first tick and after each
+};
+
+void bypassBlock(float* left, float* right, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    if (!std::isfinite(left[i])) left[i] = 0.0f;
+    if (!std::isfinite(right[i])) right[i] = 0.0f;
+  }
+}
+
+// Split, envelopes, presence glide and input level; the presence filter retuned on each tick.
+void runFront(DriveState& st, DriveChunk& c, int n) {
+  c.firstTick = (kDriveRetuneInterval - st.sampleCounter) & (kDriveRetuneInterval - 1);
+  c.ticks = c.firstTick < n ? (n - 1 - c.firstTick) / kDriveRetuneInterval + 1 : 0;
+  c.tilt[0] = st.lanes.bandTilt;
+  int i = 0;
+  for (int t = 0; t <= c.ticks; ++t) {
+    const int end = t < c.ticks ? c.firstTick + t * kDriveRetuneInterval + 1 : n;  // a tick ends its run
+    for (; i < end; ++i) {
+      const DriveFront f = driveFront(st, finiteDriveInputs(c.inLeft[i], c.inRight[i]));
+      c.low[i] = f.bands.low;
+      c.mid[i] = f.bands.mid;
+      c.high[i] = f.bands.high;
+      c.kLow[i] = f.kLow;
+      c.envHigh[i] = f.envHigh;
+      c.rmsIn[i] = st.rmsIn;
+    }
+    if (t < c.ticks) {
+      retuneTilt(st);
+      c.tilt[t + 1] = st.lanes.bandTilt;
+    }
+  }
+  st.sampleCounter = advancedDriveCounter(st.sampleCounter, n);
+}
+
+void runLowBand(DriveState& st, DriveChunk& c, int n) {
+  DriveSaturator sat = st.satLow;
+  for (int i = 0; i < n; ++i) c.lowOut[i] = driveLowBand(sat, st.shape, c.low[i], c.kLow[i]);
+  st.satLow = sat;
+}
+
+// Each run between ticks with the presence lanes the front made for it.
+void runMidBand(DriveState& st, DriveChunk& c, int n) {
+  DriveSvf band290 = st.band290;
+  DriveSvf bandTilt = st.bandTilt;
+  DriveSaturator sat = st.satMid;
+  const DriveBandPassLanes lanes290 = st.lanes.band290;
+  int i = 0;
+  for (int t = 0; t <= c.ticks; ++t) {
+    const int end = t < c.ticks ? c.firstTick + t * kDriveRetuneInterval : n;  // a tick starts its run
+    const DriveBandPassLanes lanesTilt = c.tilt[t];
+    for (; i < end; ++i) c.mid[i] = driveMidBand(band290, bandTilt, sat, st.shape, lanes290, lanesTilt, c.mid[i]);
+  }
+  st.band290 = band290;
+  st.bandTilt = bandTilt;
+  st.satMid = sat;
+}
+
+void runHighBand(DriveState& st, DriveChunk& c, int n) {
+  DriveSaturator sat = st.satHigh;
+  for (int i = 0; i < n; ++i) c.mid[i] += driveHighBand(sat, st.shape, c.high[i], c.envHigh[i]);
+  st.satHigh = sat;
+}
+
+// Width, output saturation, level match and DC blocker into the channels. False when an output is
+// not finite: driveProcess would have reset the drive there.
+bool runBack(DriveState& st, DriveChunk& c, float* left, float* right, int n) {
+  DriveSaturator sat = st.satOut;
+  int finiteLanes = 3;
+  for (int i = 0; i < n; ++i) {
+    const Pair out = driveOutputSaturation(sat, st.shape, driveWiden(c.lowOut[i], c.mid[i], st.shape.width));
+    const bool tick = i >= c.firstTick && (i - c.firstTick) % kDriveRetuneInterval == 0;
+    const Pair y = driveBack(st, out, tick, c.rmsIn[i]);
+    left[i] = static_cast<float>(y[0]);
+    right[i] = static_cast<float>(y[1]);
+    const Pair rounded{left[i], right[i]};
+    finiteLanes &= laneMask(absolute(rounded) < both(std::numeric_limits<double>::infinity()));
+  }
+  st.satOut = sat;
+  return finiteLanes == 3;
+}
+
+void driveChunk(DriveState& st, float* left, float* right, int n, float amount, float hostRate) {
+  const DriveState start = st;
+  DriveChunk c;
+  std::memcpy(c.inLeft, left, sizeof(float) * static_cast<size_t>(n));
+  std::memcpy(c.inRight, right, sizeof(float) * static_cast<size_t>(n));
+  prepareDrive(st, amount, hostRate);
+  runFront(st, c, n);
+  runLowBand(st, c, n);
+  runMidBand(st, c, n);
+  runHighBand(st, c, n);
+  if (runBack(st, c, left, right, n)) return;
+  // A non-finite output resets the drive mid-stream: rare, so the chunk is redone sample by sample.
+  st = start;
+  for (int i = 0; i < n; ++i) {
+    left[i] = c.inLeft[i];
+    right[i] = c.inRight[i];
+    driveProcess(st, left[i], right[i], amount, hostRate);
+  }
+}
+
+}  // namespace
+
+void driveProcessBlock(DriveState& state, float* left, float* right, int frames, float amount, float hostRate) {
+  if (!(amount > kDriveBypassAmount)) {
+    bypassBlock(left, right, frames);
+    return;
+  }
+  for (int done = 0; done < frames; done += kDriveChunkLength) {
+    driveChunk(state, left + done, right + done, std::min(kDriveChunkLength, frames - done), amount, hostRate);
+  }
+}

@@ -1,0 +1,160 @@
+// The drive's per-sample stages, shared by the sample-at-a-time and the block form: the block form
+// runs each stage over many samples before the next, so consecutive samples overlap, and gets the
+// same bits because every sample still meets the same operations in the same order.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/double_pair.h"
+#include "engine/drive.h"
+#include "engine/drive_saturator.h"
+
+struct DriveBands {
+  Pair low;
+  Pair mid;
+  Pair high;
+};
+
+// What the band stages need from the split of one sample.
+struct DriveFront {
+  DriveBands bands;
+  double kLow;    // the low saturator's k, from this sample's low share
+  float envHigh;  // this sample's high envelope, which damps the high band
+};
+
+// Remakes the rate coefficients when the rate moved and the amount's products when it changed.
+void prepareDrive(DriveState& st, float amount, float hostRate);
+// Presence band-pass coefficients from the current tiltHz.
+void retuneTilt(DriveState& st);
+
+// Non-finite inputs become 0.
+inline Pair finiteDriveInputs(float left, float right) {
+  const Pair raw{left, right};
+  return select(absolute(raw) < both(std::numeric_limits<double>::infinity()), raw, both(0.0));
+}
+
+// Trapezoidal one-pole low-pass.
+[[gnu::always_inline]] inline Pair driveLowPass(DrivePair& memory, Pair x, Pair c) {
+  Pair s = load(memory);
+  const Pair v = (x - s) * c;
+  const Pair y = s + v;
+  s = y + v;
+  store(memory, s);
+  return y;
+}
+
+[[gnu::always_inline]] inline Pair driveBandPass(DriveSvf& f, Pair x, const DriveBandPassLanes& c) {
+  Pair ic1 = load(f.ic1);
+  Pair ic2 = load(f.ic2);
+  const Pair g = load(c.g);
+  const Pair bp = g * (x - load(c.gDamped) * ic1 - ic2) * load(c.inverse) + ic1;
+  ic1 = both(2.0) * bp - ic1;
+  ic2 = both(2.0) * (g * bp + ic2) - ic2;
+  store(f.ic1, ic1);
+  store(f.ic2, ic2);
+  return bp;
+}
+
+// Low + mid + high reproduce the input exactly (up to rounding).
+[[gnu::always_inline]] inline DriveBands splitDriveBands(DriveState& st, Pair x) {
+  const Pair c140 = load(st.lanes.c140);
+  const Pair c3000 = load(st.lanes.c3000);
+  const Pair low = driveLowPass(st.split140[1], driveLowPass(st.split140[0], x, c140), c140);
+  const Pair rest = x - low;
+  const Pair mid = driveLowPass(st.split3000[1], driveLowPass(st.split3000[0], rest, c3000), c3000);
+  return {low, mid, rest - mid};
+}
+
+inline float channelMean(Pair v) { return static_cast<float>(laneSum(absolute(v)) * 0.5); }
+
+inline double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
+
+// Band split, band envelopes, the presence frequency's glide and the input's mean square.
+[[gnu::always_inline]] inline DriveFront driveFront(DriveState& st, Pair in) {
+  const DriveBands b = splitDriveBands(st, in);
+  st.envLow += (channelMean(b.low) - st.envLow) * 0.0025f;
+  st.envMid += (channelMean(b.mid) - st.envMid) * 0.0025f;
+  st.envHigh += (channelMean(b.high) - st.envHigh) * 0.0035f;
+  const float inverseSum = 1.0f / (st.envLow + st.envMid + st.envHigh + 0.00001f);
+  const float lowShare = st.envLow * inverseSum;
+  const float brightness = 1.9f * st.envHigh * inverseSum + 0.45f * (1.0f - lowShare);
+  st.tiltHz += (std::min(brightness, 1.0f) * 1100.0f + 650.0f - st.tiltHz) * 0.002f;
+  st.rmsIn += (meanSquare(in) - st.rmsIn) * st.rmsCoef;
+  return {b, 1.0 + st.shape.g * (0.48 + 0.16 * lowShare), st.envHigh};
+}
+
+static_assert((kDriveRetuneInterval & (kDriveRetuneInterval - 1)) == 0, "a mask instead of a division");
+
+// The retune counter after the given number of samples.
+inline int advancedDriveCounter(int counter, int samples) { return (counter + samples) & (kDriveRetuneInterval - 1); }
+
+inline DriveSaturatorK saturatorK(double k) {
+  DriveSaturatorK drive;
+  drive.k = k;
+  store(drive.lanes, both(k));
+  store(drive.squared, both(k * k));
+  return drive;
+}
+
+// Both sides move toward the mono low end before saturating.
+[[gnu::always_inline]] inline Pair driveLowBand(DriveSaturator& sat, const DriveShape& sh, Pair low, double kLow) {
+  const double lowMono = laneSum(low) * 0.5;
+  const Pair x = low + (lowMono - low) * load(sh.lowPull);
+  const Pair y = tanhSatPair(x + load(sh.lowCurve) * x * x, sat, saturatorK(kLow));
+  return x + (y - x) * load(sh.lowMix);
+}
+
+// A 290 Hz cut, then a lift at the presence frequency, then saturation.
+[[gnu::always_inline]] inline Pair driveMidBand(DriveSvf& band290, DriveSvf& bandTilt, DriveSaturator& sat,
+                                                const DriveShape& sh, const DriveBandPassLanes& lanes290,
+                                                const DriveBandPassLanes& lanesTilt, Pair mid) {
+  const Pair bp290 = driveBandPass(band290, mid, lanes290);
+  const Pair x = mid - load(sh.midCut) * bp290;
+  const Pair bpTilt = driveBandPass(bandTilt, x, lanesTilt);
+  const Pair y = tanhSatPair(x + load(sh.midCut) * bpTilt, sat, sh.midK);
+  return x + (y - x) * load(sh.midMix);
+}
+
+// Lifted, and damped as the high envelope grows.
+[[gnu::always_inline]] inline Pair driveHighBand(DriveSaturator& sat, const DriveShape& sh, Pair high, float envHigh) {
+  const Pair y = tanhSatPair(high, sat, sh.highK);
+  const double scale = sh.lift.k / (1.0 + sh.highDamping * envHigh);
+  return (high + (y - high) * load(sh.highMix)) * scale;
+}
+
+// Side of mid and high widened; the low end keeps its own (narrowed) image.
+[[gnu::always_inline]] inline Pair driveWiden(Pair lowOut, Pair midHigh, double width) {
+  const double m = laneSum(midHigh) * 0.5;
+  const double s = (midHigh[0] - midHigh[1]) * 0.5 * width;
+  return lowOut + Pair{m + s, m - s};
+}
+
+[[gnu::always_inline]] inline Pair driveOutputSaturation(DriveSaturator& sat, const DriveShape& sh, Pair x) {
+  return x + (tanhSatPair(x, sat, sh.lift) - x) * load(sh.outMix);
+}
+
+inline float makeupTargetFor(double rmsIn, double rmsOut) {
+  const double ratio = std::sqrt((rmsIn + 1e-12) / (rmsOut + 1e-12));
+  const bool measurable = std::isfinite(ratio) && rmsIn > kDriveRmsFloor && rmsOut > kDriveRmsFloor;
+  return measurable ? static_cast<float>(std::clamp(ratio, 0.65, 1.35)) : 1.0f;
+}
+
+// About 5 Hz.
+[[gnu::always_inline]] inline Pair blockDc(DrivePair& memory, Pair x, Pair r) {
+  const Pair dc = load(memory);
+  const Pair y = x - dc;
+  store(memory, x - y * r);
+  return y;
+}
+
+// Level match and DC blocker. rmsIn: the input's mean square after this sample, read on the tick.
+[[gnu::always_inline]] inline Pair driveBack(DriveState& st, Pair out, bool retuneTick, double rmsIn) {
+  st.rmsOut += (meanSquare(out) - st.rmsOut) * st.rmsCoef;
+  if (retuneTick) st.makeupTarget = makeupTargetFor(rmsIn, st.rmsOut);
+  st.makeup += (st.makeupTarget - st.makeup) * 1.5f * st.rmsCoef;
+  if (!std::isfinite(st.makeup)) st.makeup = 1.0f;
+  const double applied = 1.0 + (st.makeup - 1.0) * st.shape.g;
+  return blockDc(st.dc, out * applied, load(st.lanes.dcR));
+}
