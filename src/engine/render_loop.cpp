@@ -144,19 +144,40 @@ void renderPads(PluginInstance& instance, const BlockOutputs& out, int start, in
   }
 }
 
-// Modes 0 and 2: the master chain into channels 0 and 1.
-void masterStage(PluginInstance& instance, const BlockOutputs& out, int u, float sumL, float sumR, float retL,
-                 float retR) {
+// The send delay's return of sample i of the span.
+void delayReturn(PluginInstance& instance, int i, double tempo, float& retL, float& retR) {
+  retL = retR = 0.0f;
+  if (instance.delay.enabled)
+    delayProcess(instance.delay, instance.mix.span.sendL[i], instance.mix.span.sendR[i], instance.mix.hostRate, tempo,
+                 retL, retR);
+}
+
+// Modes 0 and 2: the master chain into channels 0 and 1, one stage at a time over the span. Each
+// stage's memory is short from one sample to the next, so the processor overlaps the samples of a
+// stage, where a whole chain per sample would leave it waiting on one long sum.
+void masterChain(PluginInstance& instance, const BlockOutputs& out, int start, int frames, double tempo) {
   MixState& mix = instance.mix;
-  float l = sumL + retL * instance.delay.delayReturn;
-  float r = sumR + retR * instance.delay.delayReturn;
-  processEqChain(instance.masterEq, l, r);
-  l *= mix.masterVolCurrent;
-  r *= mix.masterVolCurrent;
-  driveProcess(instance.drive, l, r, mix.magicAmount, mix.hostRate);
-  glueProcess(instance.glue, l, r, kGlueAmount);
-  out.channels[0][u] = safetyClip(l, mix.clipStateL);
-  out.channels[1][u] = safetyClip(r, mix.clipStateR);
+  MixSpan& span = mix.span;
+  float* const left = span.masterL;
+  float* const right = span.masterR;
+  for (int i = 0; i < frames; ++i) {
+    glideMasterVolume(mix);
+    float retL, retR;
+    delayReturn(instance, i, tempo, retL, retR);
+    float l = left[i] + retL * instance.delay.delayReturn;
+    float r = right[i] + retR * instance.delay.delayReturn;
+    processEqChain(instance.masterEq, l, r);
+    left[i] = l * mix.masterVolCurrent;
+    right[i] = r * mix.masterVolCurrent;
+  }
+  for (int i = 0; i < frames; ++i) driveProcess(instance.drive, left[i], right[i], mix.magicAmount, mix.hostRate);
+  for (int i = 0; i < frames; ++i) glueProcess(instance.glue, left[i], right[i], kGlueAmount);
+  float* const outL = out.channels[0] + start;
+  float* const outR = out.channels[1] + start;
+  for (int i = 0; i < frames; ++i) {
+    outL[i] = safetyClip(left[i], mix.clipStateL);
+    outR[i] = safetyClip(right[i], mix.clipStateR);
+  }
 }
 
 // Mode 1: stems only get the master volume; the delay return lands on the last pair when it exists.
@@ -182,21 +203,21 @@ struct BlockPeaks {
   float left = 0.0f, right = 0.0f, any = 0.0f;
 };
 
-// The delay, the master chain or the stems' stage, the scope and the meters, sample by sample.
+// The delay, the master chain or the stems' stage, then the scope and the meters.
 void finishSpan(PluginInstance& instance, const BlockOutputs& out, int start, int frames, double tempo,
                 BlockPeaks& peaks) {
   MixState& mix = instance.mix;
-  const MixSpan& span = mix.span;
-  for (int i = 0; i < frames; ++i) {
-    const int u = start + i;
-    glideMasterVolume(mix);
-    float retL = 0.0f, retR = 0.0f;
-    if (instance.delay.enabled) delayProcess(instance.delay, span.sendL[i], span.sendR[i], mix.hostRate, tempo, retL, retR);
-    if (mix.outputMode == 1)
-      peaks.any = std::fmax(peaks.any, splitStage(instance, out, u, retL, retR));
-    else
-      masterStage(instance, out, u, span.masterL[i], span.masterR[i], retL, retR);
-
+  if (mix.outputMode == 1) {
+    for (int i = 0; i < frames; ++i) {
+      glideMasterVolume(mix);
+      float retL, retR;
+      delayReturn(instance, i, tempo, retL, retR);
+      peaks.any = std::fmax(peaks.any, splitStage(instance, out, start + i, retL, retR));
+    }
+  } else {
+    masterChain(instance, out, start, frames, tempo);
+  }
+  for (int u = start; u < start + frames; ++u) {
     const float left = out.channels[0][u];
     const float right = out.channels[1][u];
     mix.scopeRing[mix.scopeIndex] = (left + right) * 0.5f;
