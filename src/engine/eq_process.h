@@ -39,43 +39,66 @@ struct BandCoefficients {
   __m128d a2() const { return _mm_set1_pd(band.a2); }
 };
 
-// One band on a finite pair. The feedback terms are summed apart from b0 x, so that a
-// transparent band whose memory matches (x1 == y1, x2 == y2) yields exactly x + 0.0:
-// then the arithmetic is skipped without changing a bit of the output or of the memory.
+// A band's memory as left/right pairs, loaded once so that a span filters in registers.
+struct EqBandMemory {
+  __m128d x1, x2, y1, y2;
+};
+
+template <typename Band>
+[[gnu::always_inline]] inline EqBandMemory bandMemoryOf(const Band& band) {
+  return {_mm_load_pd(&band.x1L), _mm_load_pd(&band.x2L), _mm_load_pd(&band.y1L), _mm_load_pd(&band.y2L)};
+}
+
+template <typename Band>
+[[gnu::always_inline]] inline void keepBandMemory(Band& band, const EqBandMemory& m) {
+  _mm_store_pd(&band.x1L, m.x1);
+  _mm_store_pd(&band.x2L, m.x2);
+  _mm_store_pd(&band.y1L, m.y1);
+  _mm_store_pd(&band.y2L, m.y2);
+}
+
+// One band on a finite pair, its memory in `m`; `band` is written only by the rare
+// recovery, which works on the band's own fields. The feedback terms are summed apart from
+// b0 x, so that a transparent band whose memory matches (x1 == y1, x2 == y2) yields exactly
+// x + 0.0: then the arithmetic is skipped without changing a bit of the output or of the memory.
 template <typename Band, typename Coefficients>
-[[gnu::always_inline]] inline __m128 runBand(Band& band, Coefficients c, EqRunKind kind, __m128 in) {
+[[gnu::always_inline]] inline __m128 stepBand(Band& band, EqBandMemory& m, Coefficients c, EqRunKind kind,
+                                              __m128 in) {
   const __m128d x = _mm_cvtps_pd(in);
-  const __m128d x1 = _mm_load_pd(&band.x1L);
-  const __m128d x2 = _mm_load_pd(&band.x2L);
-  const __m128d y1 = _mm_load_pd(&band.y1L);
-  const __m128d y2 = _mm_load_pd(&band.y2L);
   if (kind == EqRunTransparent) {
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_castpd_si128(x1), _mm_castpd_si128(y1)),
-                                       _mm_cmpeq_epi32(_mm_castpd_si128(x2), _mm_castpd_si128(y2)));
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_castpd_si128(m.x1), _mm_castpd_si128(m.y1)),
+                                       _mm_cmpeq_epi32(_mm_castpd_si128(m.x2), _mm_castpd_si128(m.y2)));
     if (_mm_movemask_epi8(same) == 0xFFFF) {
-      _mm_store_pd(&band.x2L, x1);
-      _mm_store_pd(&band.x1L, x);
-      _mm_store_pd(&band.y2L, x1);
-      _mm_store_pd(&band.y1L, _mm_add_pd(x, _mm_setzero_pd()));
+      m = {x, m.x1, _mm_add_pd(x, _mm_setzero_pd()), m.x1};
       return _mm_add_ps(in, _mm_setzero_ps());
     }
   }
-  const __m128d term1 = _mm_sub_pd(_mm_mul_pd(c.b1(), x1), _mm_mul_pd(c.a1(), y1));
-  const __m128d term2 = _mm_sub_pd(_mm_mul_pd(c.b2(), x2), _mm_mul_pd(c.a2(), y2));
+  const __m128d term1 = _mm_sub_pd(_mm_mul_pd(c.b1(), m.x1), _mm_mul_pd(c.a1(), m.y1));
+  const __m128d term2 = _mm_sub_pd(_mm_mul_pd(c.b2(), m.x2), _mm_mul_pd(c.a2(), m.y2));
   const __m128d y = _mm_add_pd(_mm_mul_pd(c.b0(), x), _mm_add_pd(term1, term2));
   const __m128 out = _mm_cvtpd_ps(y);  // lanes 2 and 3 come out as +0
-  if (_mm_movemask_ps(finiteMask(out)) != 0xF) [[unlikely]]
-    return settleBand(band, x, x1, y1, y);
-  _mm_store_pd(&band.x2L, x1);
-  _mm_store_pd(&band.x1L, x);
-  _mm_store_pd(&band.y2L, y1);
-  _mm_store_pd(&band.y1L, y);
+  if (_mm_movemask_ps(finiteMask(out)) != 0xF) [[unlikely]] {
+    keepBandMemory(band, m);
+    const __m128 settled = settleBand(band, x, m.x1, m.y1, y);
+    m = bandMemoryOf(band);
+    return settled;
+  }
+  m = {x, m.x1, y, m.y1};
   return out;
 }
 
-// The bands in use, in order, on a pair; without bands the pair passes untouched.
-[[gnu::always_inline]] inline __m128 runEqBands(EqChain& chain, __m128 pair) {
-  takeNewestEqList(chain);
+// The same with the memory in the band.
+template <typename Band, typename Coefficients>
+[[gnu::always_inline]] inline __m128 runBand(Band& band, Coefficients c, EqRunKind kind, __m128 in) {
+  EqBandMemory m = bandMemoryOf(band);
+  const __m128 out = stepBand(band, m, c, kind, in);
+  keepBandMemory(band, m);
+  return out;
+}
+
+// The bands in use, in order, on a pair, with the list already taken; without bands the
+// pair passes untouched.
+[[gnu::always_inline]] inline __m128 runRunningBands(EqChain& chain, __m128 pair) {
   const int count = chain.runningCount;
   if (count == 0) return pair;
   pair = finiteOrZero(pair);
@@ -90,4 +113,10 @@ template <typename Band, typename Coefficients>
     if (kind != EqRunSkipped) pair = runBand(chain.running[i], LaneCoefficients{chain.running[i]}, kind, pair);
   }
   return pair;
+}
+
+// The newest list, then its bands.
+[[gnu::always_inline]] inline __m128 runEqBands(EqChain& chain, __m128 pair) {
+  takeNewestEqList(chain);
+  return runRunningBands(chain, pair);
 }

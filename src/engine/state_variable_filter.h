@@ -34,23 +34,29 @@ inline void tuneStateVariableFilter(StateVariableFilter& svf, double cutoffHz, d
   svf.a3 = static_cast<float>(g * (g * a1));
 }
 
-// One stereo pair; FilterOff leaves sample and states alone. A non-finite output
-// clears all four states and silences this sample. Per lane the float operations
-// of the scalar filter, in its order.
-[[gnu::always_inline]] inline __m128 processStateVariableFilter(StateVariableFilter& svf, int mode, __m128 x) {
-  if (mode == FilterOff) return x;
+// The coefficients spread for the pair kernel: a1, a2, a3 and k each in lanes 0 and 1.
+struct SvfLanes {
+  __m128 a1, a2, a3, k;
+};
+
+[[gnu::always_inline]] inline SvfLanes svfLanesOf(const StateVariableFilter& svf) {
   const __m128 coefficients = _mm_load_ps(&svf.a1);
   const __m128 a1a2 = _mm_unpacklo_ps(coefficients, coefficients);
   const __m128 a3k = _mm_unpackhi_ps(coefficients, coefficients);
-  const __m128 a1 = a1a2, a2 = upperPair(a1a2), a3 = a3k, k = upperPair(a3k);
-  const __m128 states = _mm_load_ps(&svf.ic1L);
-  const __m128 ic1 = states, ic2 = upperPair(states);
+  return {a1a2, upperPair(a1a2), a3k, upperPair(a3k)};
+}
 
+// One stereo pair; `states` holds ic1 (lanes 0, 1) and ic2 (lanes 2, 3). FilterOff leaves
+// sample and states alone. A non-finite output clears all four states and silences this
+// sample. Per lane the float operations of the scalar filter, in its order.
+[[gnu::always_inline]] inline __m128 filterPair(const SvfLanes& c, __m128& states, int mode, __m128 x) {
+  if (mode == FilterOff) return x;
+  const __m128 ic1 = states, ic2 = upperPair(states);
   const __m128 d = _mm_sub_ps(x, ic2);
-  const __m128 band = _mm_add_ps(_mm_mul_ps(a1, ic1), _mm_mul_ps(a2, d));
-  const __m128 low = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(a2, ic1)), _mm_mul_ps(a3, d));
+  const __m128 band = _mm_add_ps(_mm_mul_ps(c.a1, ic1), _mm_mul_ps(c.a2, d));
+  const __m128 low = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(c.a2, ic1)), _mm_mul_ps(c.a3, d));
   const __m128 two = _mm_set1_ps(2.0f);
-  _mm_store_ps(&svf.ic1L, stackPairs(_mm_sub_ps(_mm_mul_ps(two, band), ic1), _mm_sub_ps(_mm_mul_ps(two, low), ic2)));
+  states = stackPairs(_mm_sub_ps(_mm_mul_ps(two, band), ic1), _mm_sub_ps(_mm_mul_ps(two, low), ic2));
 
   __m128 out = x;
   if (mode == FilterLowPass)
@@ -58,9 +64,9 @@ inline void tuneStateVariableFilter(StateVariableFilter& svf, double cutoffHz, d
   else if (mode == FilterBandPass)
     out = band;
   else if (mode == FilterHighPass)
-    out = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(k, band)), low);
+    out = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(c.k, band)), low);
   if (!pairIsFinite(out)) [[unlikely]] {
-    resetStateVariableFilter(svf);
+    states = _mm_setzero_ps();
     out = _mm_setzero_ps();
   }
   return out;

@@ -6,6 +6,7 @@
 
 #include "engine/eq_process.h"
 #include "engine/stereo_pair.h"
+#include "engine/voice_steps.h"
 #include "host/plugin_instance.h"
 
 namespace {
@@ -16,21 +17,11 @@ constexpr double kLongestCount = std::numeric_limits<std::uint32_t>::max();
 
 // NaN falls to the lower limit, so a garbage argument never reaches a coefficient.
 double limit(double x, double lo, double hi) { return x > lo ? (x < hi ? x : hi) : lo; }
-// The same for lo < hi, in the shape of maxss and minss (NaN falls to lo): no branches.
-float limitFloat(float x, float lo, float hi) {
-  const float atLeastLo = x > lo ? x : lo;
-  return atLeastLo < hi ? atLeastLo : hi;
-}
-
 float smoothCoefficient(double fs) { return static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * fs))); }
 
 std::uint32_t samplesOf(double seconds, double fs) {
   const double samples = std::trunc(limit(seconds * fs, 0.0, kLongestCount));
   return samples < 1.0 ? 1u : static_cast<std::uint32_t>(samples);
-}
-
-std::size_t shorterLength(const PadSample& sample) {
-  return sample.left.size() < sample.right.size() ? sample.left.size() : sample.right.size();
 }
 
 std::uint32_t frameCount(const PadSample& sample) {
@@ -73,82 +64,6 @@ void startEnvelope(PadChannel& channel, double fs) {
   channel.envCounter = 0;
 }
 
-void enterRelease(PadChannel& channel) {
-  channel.envStage = EnvRelease;
-  channel.envCounter = 0;
-}
-
-// One envelope step; the level of this sample.
-float stepEnvelope(PadChannel& channel) {
-  float level = channel.envLevel;
-  switch (channel.envStage) {
-    case EnvAttack:
-      ++channel.envCounter;
-      level = static_cast<float>(channel.envCounter) / static_cast<float>(channel.attackSamples);
-      if (channel.envCounter >= channel.attackSamples) {
-        level = 1.0f;
-        channel.envStage = EnvDecay;
-        channel.envCounter = 0;
-      }
-      break;
-    case EnvDecay:
-      ++channel.envCounter;
-      level = (level - channel.sustainLevel) * channel.decayCoef + channel.sustainLevel;
-      if (channel.envCounter >= channel.decaySamples || std::fabs(level - channel.sustainLevel) <= 0.0005f) {
-        level = channel.sustainLevel;
-        channel.envStage = channel.sustainLevel > 0.0001f ? EnvSustain : EnvOff;
-        channel.envCounter = 0;
-      }
-      break;
-    case EnvSustain:
-      level = channel.sustainLevel;
-      break;
-    case EnvRelease:
-      ++channel.envCounter;
-      // Aimed below zero so that the release ends in finite time.
-      level = (level + 0.004f) * channel.releaseCoef - 0.004f;
-      if (channel.envCounter >= channel.releaseSamples || level <= 0.0001f) {
-        channel.envStage = EnvOff;
-        level = 0.0f;
-      }
-      break;
-    default:
-      level = 0.0f;
-      break;
-  }
-  channel.envLevel = level;
-  return level;
-}
-
-// Both channels' taps in lanes 0 (left) and 1 (right); per lane the same float
-// operations, in the same order, as the scalar formula.
-__m128 framePair(const PadSample& sample, std::uint32_t k) {
-  return _mm_unpacklo_ps(_mm_load_ss(sample.left.data() + k), _mm_load_ss(sample.right.data() + k));
-}
-
-__m128 catmullRom(const PadSample& sample, std::uint32_t i, std::uint32_t last, float t) {
-  __m128 y0, y1, y2, y3;
-  if (i >= 1 && last - i >= 2) [[likely]] {
-    // All four taps inside the sample: one load per channel, interleaved.
-    const __m128 left = _mm_loadu_ps(sample.left.data() + (i - 1));
-    const __m128 right = _mm_loadu_ps(sample.right.data() + (i - 1));
-    const __m128 low = _mm_unpacklo_ps(left, right), high = _mm_unpackhi_ps(left, right);
-    y0 = low, y1 = upperPair(low), y2 = high, y3 = upperPair(high);
-  } else {
-    y0 = framePair(sample, i > 0 ? i - 1 : 0);
-    y1 = framePair(sample, i);
-    y2 = framePair(sample, i + 1 < last ? i + 1 : last);
-    y3 = framePair(sample, i + 2 < last ? i + 2 : last);
-  }
-  const __m128 half = _mm_set1_ps(0.5f);
-  const __m128 a = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(y0, _mm_mul_ps(_mm_set1_ps(2.5f), y1)), _mm_mul_ps(_mm_set1_ps(2.0f), y2)),
-                              _mm_mul_ps(half, y3));
-  const __m128 b = _mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(y3, y0)), _mm_mul_ps(_mm_set1_ps(1.5f), _mm_sub_ps(y1, y2)));
-  const __m128 c = _mm_mul_ps(half, _mm_sub_ps(y2, y0));
-  const __m128 tt = _mm_set1_ps(t);
-  return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(b, tt)), tt), c), tt), y1);
-}
-
 // The region's ends for a sample of n frames: lo = min(regionStart, n - 1),
 // hi = max(lo + 1, min(n, regionEnd)); forward play also ends two frames before n.
 [[gnu::noinline]] void deriveReadBounds(PadChannel& channel, std::size_t frames) {
@@ -165,50 +80,13 @@ __m128 catmullRom(const PadSample& sample, std::uint32_t i, std::uint32_t last, 
   channel.stopFrom = hi < nearEnd ? hi : nearEnd;
 }
 
-// Reads the frame pair at playPos, then advances it; the voice stops once the region is done.
-__m128 readAndAdvance(PadChannel& channel, std::size_t frames) {
-  if (frames != channel.readFrames) [[unlikely]] deriveReadBounds(channel, frames);
-  const std::uint32_t last = channel.readFrames - 1;
-  double pos = channel.playPos;
-  // NaN, infinities, negatives and -0 all restart from +0.
-  if (!(pos > 0.0 && pos <= std::numeric_limits<double>::max())) pos = 0.0;
-  if (pos > channel.lastFrame) pos = channel.lastFrame;
-  const auto i = static_cast<std::uint32_t>(pos);
-  const __m128 pair = catmullRom(channel.sample, i, last, static_cast<float>(pos - i));
-  const bool done = channel.reverse ? (pos -= channel.playRate) < channel.stopBelow
-                                    : (pos += channel.playRate) >= channel.stopFrom;
-  channel.playPos = pos;
-  if (done) channel.playing.store(false, std::memory_order_relaxed);
-  return pair;
-}
-
-// A glide that has arrived stays put: the step toward it would give back the target.
-float glide(float current, float target, float coef) {
-  if (current == target) return target;
-  const float next = current + (target - current) * coef;
-  return std::fabs(target - next) < 0.000001f ? target : next;
-}
-
-// Balance law, unity at the centre: the side panned away from is turned down. For the
-// limited p, 1 - max(p, 0) and 1 + min(p, 0) are exactly p > 0 ? 1 - p : 1 and p < 0 ? 1 + p : 1.
-__m128 panGains(float pan) {
-  const float p = limitFloat(pan, -1.0f, 1.0f);
-  const float towardRight = p > 0.0f ? p : 0.0f, towardLeft = p < 0.0f ? p : 0.0f;
-  return pairOf(1.0f - towardRight, 1.0f + towardLeft);
-}
-
-void stopSilently(PadChannel& channel) {
-  if (channel.playing.load(std::memory_order_relaxed)) channel.playing.store(false, std::memory_order_relaxed);
-  channel.outputLevel = 0.0f;
-}
-
 void chokeGroup(PluginInstance& instance, int pad) {
   const int group = instance.pads[pad].chokeGroup;
   if (group <= 0) return;
   for (int k = 0; k < kPadCount; ++k) {
     PadChannel& other = instance.pads[k];
     if (k == pad || other.chokeGroup != group) continue;
-    if (other.envStage != EnvOff && other.envStage != EnvRelease) enterRelease(other);
+    if (other.envStage != EnvOff && other.envStage != EnvRelease) enterRelease(other.envStage, other.envCounter);
   }
 }
 
@@ -291,14 +169,7 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
     channel.pendingTrigger.store(false, std::memory_order_relaxed);
     return;
   }
-  // A sample replaced under the voice silences it, and cancels a start made on it.
-  const std::uint32_t generation = channel.sampleGeneration.load(std::memory_order_relaxed);
-  if (channel.pendingTrigger.load(std::memory_order_relaxed) && channel.pendingGeneration != generation)
-    channel.pendingTrigger.store(false, std::memory_order_relaxed);
-  if (channel.playing.load(std::memory_order_relaxed) && channel.startGeneration != generation) {
-    stopSilently(channel);
-    channel.fadeCount = 0;
-  }
+  dropStaleWork(channel, channel.sampleGeneration.load(std::memory_order_relaxed));
   if (channel.pendingTrigger.load(std::memory_order_relaxed)) {
     if (channel.pendingDelay > 0) {
       --channel.pendingDelay;
@@ -311,51 +182,29 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
   }
   const std::size_t frames = channel.playing.load(std::memory_order_relaxed) ? shorterLength(channel.sample) : 0;
   if (frames < 4) {
-    channel.smoothedVol = channel.volume;
-    channel.smoothedPan = channel.pan;
-    stopSilently(channel);
+    restSilently(channel);
     return;
   }
 
-  if (++channel.gateCounter >= channel.gateLength && channel.envStage != EnvOff && channel.envStage != EnvRelease)
-    enterRelease(channel);
-  const float level = stepEnvelope(channel);
-  if (channel.envStage == EnvOff) {
+  if (frames != channel.readFrames) [[unlikely]] deriveReadBounds(channel, frames);
+
+  VoiceHot hot = voiceHotOf(channel);
+  const VoiceParams params = voiceParamsOf(channel);
+  __m128 out;
+  const VoiceStep step = stepVoice(hot, params, params.filterMode, duckGain, out);
+  keepVoiceHot(channel, hot);
+  if (step == VoiceEnded) {
     stopSilently(channel);
     return;
-  }
-
-  const __m128 filtered =
-      processStateVariableFilter(channel.filter, channel.filterModeLatched, readAndAdvance(channel, frames));
-  channel.smoothedVol = glide(channel.smoothedVol, channel.volume, channel.smoothCoef);
-  channel.smoothedPan = glide(channel.smoothedPan, channel.pan, channel.smoothCoef);
-  const float duckDepth = limitFloat(1.0f - (1.0f - duckGain) * channel.duck, 0.0f, 1.0f);
-  const float gain = level * channel.velocity * channel.smoothedVol * duckDepth;
-  __m128 out = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gain), filtered), panGains(channel.smoothedPan + channel.panOffset));
-
-  if (channel.fadeCount > 0) {
-    const float weight = static_cast<float>(channel.fadeCount) / static_cast<float>(kDeclickSamples);
-    out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(weight), pairOf(channel.fadeL, channel.fadeR)));
-    --channel.fadeCount;
   }
   channel.lastOutL = leftOf(out);
   channel.lastOutR = rightOf(out);
-
   out = runEqBands(channel.eq, out);
   const float outL = leftOf(out), outR = rightOf(out);
   accL += outL;
   accR += outR;
-  const float levelL = std::fabs(outL), levelR = std::fabs(outR);
-  channel.outputLevel = levelL > levelR ? levelL : levelR;
-}
-
-void renderVoiceSpan(PadChannel& channel, const float* duckGains, int frames, float* left, float* right) {
-  for (int u = 0; u < frames; ++u) {
-    float l = 0.0f, r = 0.0f;
-    renderVoice(channel, l, r, duckGains[u]);
-    left[u] = l * channel.smoothedVol;
-    right[u] = r * channel.smoothedVol;
-  }
+  channel.outputLevel = outputLevelOf(outL, outR);
+  if (step == VoiceLastSample) channel.playing.store(false, std::memory_order_relaxed);
 }
 
 void resetVoice(PadChannel& channel, float hostRate) {
