@@ -88,18 +88,19 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   const Pair in = finiteDriveInputs(left, right);
   prepareDrive(st, amount, hostRate);
 
-  const DriveFront front = driveFront(st, in);
+  const DriveBands bands = splitDriveBands(st.split140, st.split3000, st.lanes, in);
+  const DriveBandLevels levels = followDriveBands(st, bands, in);
   const bool retuneTick = st.sampleCounter == 0;
   st.sampleCounter = advancedDriveCounter(st.sampleCounter, 1);
   if (retuneTick) retuneTilt(st);
 
   const DriveShape& sh = st.shape;
-  const Pair lowOut = driveLowBand(st.satLow, sh, front.bands.low, front.kLow);
+  const Pair lowOut = driveLowBand(st.satLow, sh, bands.low, levels.kLow);
   const Pair midOut = driveMidBand(st.band290, st.bandTilt, st.satMid, sh, st.lanes.band290, st.lanes.bandTilt,
-                                   front.bands.mid);
-  const Pair midHigh = midOut + driveHighBand(st.satHigh, sh, front.bands.high, front.envHigh);
+                                   bands.mid);
+  const Pair midHigh = midOut + driveHighBand(st.satHigh, sh, bands.high, levels.envHigh);
   const Pair out = driveOutputSaturation(st.satOut, sh, driveWiden(lowOut, midHigh, sh.width));
-  const Pair y = driveBack(st, out, retuneTick, st.rmsIn);
+  const Pair y = driveBack(st, st.dc, out, retuneTick, st.rmsIn);
 
   left = static_cast<float>(y[0]);
   right = static_cast<float>(y[1]);

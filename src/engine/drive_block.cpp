@@ -20,8 +20,9 @@ constexpr int kDriveChunkTicks = kDriveChunkLength / kDriveRetuneInterval;
 struct DriveChunk {
   float inLeft[kDriveChunkLength];  // the inputs as given, for the exact fallback
   float inRight[kDriveChunkLength];
+  Pair in[kDriveChunkLength];  // finite
   Pair low[kDriveChunkLength];
-  Pair mid[kDriveChunkLength];  // then mid and high together
+  Pair mid[kDriveChunkLength];  // then mid and high together, then the saturated output
   Pair high[kDriveChunkLength];
   Pair lowOut[kDriveChunkLength];
   double kLow[kDriveChunkLength];
@@ -39,8 +40,23 @@ void bypassBlock(float* left, float* right, int frames) {
   }
 }
 
-// Split, envelopes, presence glide and input level; the presence filter retuned on each tick.
-void runFront(DriveState& st, DriveChunk& c, int n) {
+// The filter memories in locals, so they stay in registers through the loop.
+void runSplit(DriveState& st, DriveChunk& c, int n) {
+  DrivePair split140[2] = {st.split140[0], st.split140[1]};
+  DrivePair split3000[2] = {st.split3000[0], st.split3000[1]};
+  for (int i = 0; i < n; ++i) {
+    c.in[i] = finiteDriveInputs(c.inLeft[i], c.inRight[i]);
+    const DriveBands b = splitDriveBands(split140, split3000, st.lanes, c.in[i]);
+    c.low[i] = b.low;
+    c.mid[i] = b.mid;
+    c.high[i] = b.high;
+  }
+  std::copy(split140, split140 + 2, st.split140);
+  std::copy(split3000, split3000 + 2, st.split3000);
+}
+
+// Envelopes, presence glide and input level; the presence filter retuned on each tick.
+void runLevels(DriveState& st, DriveChunk& c, int n) {
   c.firstTick = (kDriveRetuneInterval - st.sampleCounter) & (kDriveRetuneInterval - 1);
   c.ticks = c.firstTick < n ? (n - 1 - c.firstTick) / kDriveRetuneInterval + 1 : 0;
   c.tilt[0] = st.lanes.bandTilt;
@@ -48,12 +64,9 @@ void runFront(DriveState& st, DriveChunk& c, int n) {
   for (int t = 0; t <= c.ticks; ++t) {
     const int end = t < c.ticks ? c.firstTick + t * kDriveRetuneInterval + 1 : n;  // a tick ends its run
     for (; i < end; ++i) {
-      const DriveFront f = driveFront(st, finiteDriveInputs(c.inLeft[i], c.inRight[i]));
-      c.low[i] = f.bands.low;
-      c.mid[i] = f.bands.mid;
-      c.high[i] = f.bands.high;
-      c.kLow[i] = f.kLow;
-      c.envHigh[i] = f.envHigh;
+      const DriveBandLevels levels = followDriveBands(st, DriveBands{c.low[i], c.mid[i], c.high[i]}, c.in[i]);
+      c.kLow[i] = levels.kLow;
+      c.envHigh[i] = levels.envHigh;
       c.rmsIn[i] = st.rmsIn;
     }
     if (t < c.ticks) {
@@ -71,7 +84,7 @@ void runLowBand(DriveState& st, DriveChunk& c, int n) {
 }
 
 // Each run between ticks with the presence lanes the front made for it.
-void runMidBand(DriveState& st, DriveChunk& c, int n) {
+[[gnu::noinline]] void runMidBand(DriveState& st, DriveChunk& c, int n) {
   DriveSvf band290 = st.band290;
   DriveSvf bandTilt = st.bandTilt;
   DriveSaturator sat = st.satMid;
@@ -87,27 +100,34 @@ void runMidBand(DriveState& st, DriveChunk& c, int n) {
   st.satMid = sat;
 }
 
-void runHighBand(DriveState& st, DriveChunk& c, int n) {
+[[gnu::noinline]] void runHighBand(DriveState& st, DriveChunk& c, int n) {
   DriveSaturator sat = st.satHigh;
   for (int i = 0; i < n; ++i) c.mid[i] += driveHighBand(sat, st.shape, c.high[i], c.envHigh[i]);
   st.satHigh = sat;
 }
 
-// Width, output saturation, level match and DC blocker into the channels. False when an output is
-// not finite: driveProcess would have reset the drive there.
-bool runBack(DriveState& st, DriveChunk& c, float* left, float* right, int n) {
+void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
   DriveSaturator sat = st.satOut;
+  for (int i = 0; i < n; ++i) {
+    c.mid[i] = driveOutputSaturation(sat, st.shape, driveWiden(c.lowOut[i], c.mid[i], st.shape.width));
+  }
+  st.satOut = sat;
+}
+
+// Level match and DC blocker into the channels. False when an output is not finite: driveProcess
+// would have reset the drive there.
+bool runLevelMatch(DriveState& st, DriveChunk& c, float* left, float* right, int n) {
+  DrivePair dc = st.dc;
   int finiteLanes = 3;
   for (int i = 0; i < n; ++i) {
-    const Pair out = driveOutputSaturation(sat, st.shape, driveWiden(c.lowOut[i], c.mid[i], st.shape.width));
     const bool tick = i >= c.firstTick && (i - c.firstTick) % kDriveRetuneInterval == 0;
-    const Pair y = driveBack(st, out, tick, c.rmsIn[i]);
+    const Pair y = driveBack(st, dc, c.mid[i], tick, c.rmsIn[i]);
     left[i] = static_cast<float>(y[0]);
     right[i] = static_cast<float>(y[1]);
     const Pair rounded{left[i], right[i]};
     finiteLanes &= laneMask(absolute(rounded) < both(std::numeric_limits<double>::infinity()));
   }
-  st.satOut = sat;
+  st.dc = dc;
   return finiteLanes == 3;
 }
 
@@ -117,11 +137,13 @@ void driveChunk(DriveState& st, float* left, float* right, int n, float amount, 
   std::memcpy(c.inLeft, left, sizeof(float) * static_cast<size_t>(n));
   std::memcpy(c.inRight, right, sizeof(float) * static_cast<size_t>(n));
   prepareDrive(st, amount, hostRate);
-  runFront(st, c, n);
+  runSplit(st, c, n);
+  runLevels(st, c, n);
   runLowBand(st, c, n);
   runMidBand(st, c, n);
   runHighBand(st, c, n);
-  if (runBack(st, c, left, right, n)) return;
+  runOutputSaturation(st, c, n);
+  if (runLevelMatch(st, c, left, right, n)) return;
   // A non-finite output resets the drive mid-stream: rare, so the chunk is redone sample by sample.
   st = start;
   for (int i = 0; i < n; ++i) {

@@ -17,9 +17,8 @@ struct DriveBands {
   Pair high;
 };
 
-// What the band stages need from the split of one sample.
-struct DriveFront {
-  DriveBands bands;
+// What the band stages take from the band envelopes of one sample.
+struct DriveBandLevels {
   double kLow;    // the low saturator's k, from this sample's low share
   float envHigh;  // this sample's high envelope, which damps the high band
 };
@@ -57,13 +56,15 @@ inline Pair finiteDriveInputs(float left, float right) {
   return bp;
 }
 
-// Low + mid + high reproduce the input exactly (up to rounding).
-[[gnu::always_inline]] inline DriveBands splitDriveBands(DriveState& st, Pair x) {
-  const Pair c140 = load(st.lanes.c140);
-  const Pair c3000 = load(st.lanes.c3000);
-  const Pair low = driveLowPass(st.split140[1], driveLowPass(st.split140[0], x, c140), c140);
+// Low + mid + high reproduce the input exactly (up to rounding). Memories of the two cascaded
+// low-passes at 140 Hz and the two at 3000 Hz.
+[[gnu::always_inline]] inline DriveBands splitDriveBands(DrivePair (&split140)[2], DrivePair (&split3000)[2],
+                                                         const DriveCoefficientLanes& lanes, Pair x) {
+  const Pair c140 = load(lanes.c140);
+  const Pair c3000 = load(lanes.c3000);
+  const Pair low = driveLowPass(split140[1], driveLowPass(split140[0], x, c140), c140);
   const Pair rest = x - low;
-  const Pair mid = driveLowPass(st.split3000[1], driveLowPass(st.split3000[0], rest, c3000), c3000);
+  const Pair mid = driveLowPass(split3000[1], driveLowPass(split3000[0], rest, c3000), c3000);
   return {low, mid, rest - mid};
 }
 
@@ -71,9 +72,8 @@ inline float channelMean(Pair v) { return static_cast<float>(laneSum(absolute(v)
 
 inline double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
 
-// Band split, band envelopes, the presence frequency's glide and the input's mean square.
-[[gnu::always_inline]] inline DriveFront driveFront(DriveState& st, Pair in) {
-  const DriveBands b = splitDriveBands(st, in);
+// Band envelopes, the presence frequency's glide and the input's mean square.
+[[gnu::always_inline]] inline DriveBandLevels followDriveBands(DriveState& st, const DriveBands& b, Pair in) {
   st.envLow += (channelMean(b.low) - st.envLow) * 0.0025f;
   st.envMid += (channelMean(b.mid) - st.envMid) * 0.0025f;
   st.envHigh += (channelMean(b.high) - st.envHigh) * 0.0035f;
@@ -82,7 +82,7 @@ inline double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
   const float brightness = 1.9f * st.envHigh * inverseSum + 0.45f * (1.0f - lowShare);
   st.tiltHz += (std::min(brightness, 1.0f) * 1100.0f + 650.0f - st.tiltHz) * 0.002f;
   st.rmsIn += (meanSquare(in) - st.rmsIn) * st.rmsCoef;
-  return {b, 1.0 + st.shape.g * (0.48 + 0.16 * lowShare), st.envHigh};
+  return {1.0 + st.shape.g * (0.48 + 0.16 * lowShare), st.envHigh};
 }
 
 static_assert((kDriveRetuneInterval & (kDriveRetuneInterval - 1)) == 0, "a mask instead of a division");
@@ -150,11 +150,11 @@ inline float makeupTargetFor(double rmsIn, double rmsOut) {
 }
 
 // Level match and DC blocker. rmsIn: the input's mean square after this sample, read on the tick.
-[[gnu::always_inline]] inline Pair driveBack(DriveState& st, Pair out, bool retuneTick, double rmsIn) {
+[[gnu::always_inline]] inline Pair driveBack(DriveState& st, DrivePair& dc, Pair out, bool retuneTick, double rmsIn) {
   st.rmsOut += (meanSquare(out) - st.rmsOut) * st.rmsCoef;
   if (retuneTick) st.makeupTarget = makeupTargetFor(rmsIn, st.rmsOut);
   st.makeup += (st.makeupTarget - st.makeup) * 1.5f * st.rmsCoef;
   if (!std::isfinite(st.makeup)) st.makeup = 1.0f;
   const double applied = 1.0 + (st.makeup - 1.0) * st.shape.g;
-  return blockDc(st.dc, out * applied, load(st.lanes.dcR));
+  return blockDc(dc, out * applied, load(st.lanes.dcR));
 }
