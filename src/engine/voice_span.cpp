@@ -77,22 +77,28 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, float* left
   Bands bands{channel.eq};
   VoiceHot hot = voiceHotOf(channel);
   const VoiceParams params = voiceParamsOf(channel);
+  const __m128 steady = steadyPanGains(params);
+  const __m128* steadyPan = glidesArrived(hot, params) ? &steady : nullptr;
   __m128 lastOut = pairOf(channel.lastOutL, channel.lastOutR);
-  float outputLevel = channel.outputLevel;
+  __m128 lastAfterEq = _mm_setzero_ps();
+  bool sounded = false;
   VoiceStep step = VoiceSounding;
   int u = 0;
   while (u < count && step == VoiceSounding) {
     __m128 out;
-    step = stepVoice(hot, params, params.filterMode, duckGains[u], out);
+    step = stepVoice(hot, params, params.filterMode, duckGains[u], steadyPan, out);
     if (step == VoiceEnded) {
       left[u] = right[u] = 0.0f * hot.smoothedVol;
     } else {
       lastOut = out;
       out = bands.run(out);
-      const float outL = leftOf(out), outR = rightOf(out);
-      left[u] = (0.0f + outL) * hot.smoothedVol;
-      right[u] = (0.0f + outR) * hot.smoothedVol;
-      outputLevel = outputLevelOf(outL, outR);
+      const __m128 sum = _mm_add_ps(_mm_setzero_ps(), out);
+      const __m128 volume = _mm_set1_ps(hot.smoothedVol);
+      const __m128 scaled = _mm_mul_ps(sum, volume);
+      left[u] = leftOf(scaled);
+      right[u] = rightOf(scaled);
+      lastAfterEq = out;
+      sounded = true;
     }
     ++u;
   }
@@ -100,7 +106,7 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, float* left
   bands.keep();
   channel.lastOutL = leftOf(lastOut);
   channel.lastOutR = rightOf(lastOut);
-  channel.outputLevel = outputLevel;
+  if (sounded) channel.outputLevel = outputLevelOf(leftOf(lastAfterEq), rightOf(lastAfterEq));
   if (step == VoiceEnded)
     stopSilently(channel);
   else if (step == VoiceLastSample)

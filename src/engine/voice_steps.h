@@ -227,20 +227,35 @@ inline void restSilently(PadChannel& channel) {
   return pairOf(1.0f - towardRight, 1.0f + towardLeft);
 }
 
+// Once both glides have arrived they stay put, and so do the pan gains: steadyPanGains.
+[[gnu::always_inline]] inline bool glidesArrived(const VoiceHot& h, const VoiceParams& p) {
+  return h.smoothedVol == p.volume && h.smoothedPan == p.pan;
+}
+[[gnu::always_inline]] inline __m128 steadyPanGains(const VoiceParams& p) { return panGains(p.pan + p.panOffset); }
+
 // Everything of one sounding sample before the EQ: gate and envelope, read, filter, glides,
-// gain, pan and the retrigger declick. `out` is the voice's output before its EQ.
+// gain, pan and the retrigger declick. `out` is the voice's output before its EQ. steadyPan:
+// the steady pan gains once the glides have arrived, else null.
 [[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, int filterMode,
-                                                  float duckGain, __m128& out) {
+                                                  float duckGain, const __m128* steadyPan, __m128& out) {
   const float level = stepGateAndEnvelope(h, p);
   if (h.envStage == EnvOff) return VoiceEnded;
   bool done;
   const __m128 read = readAndAdvance(h, p, done);
   const __m128 filtered = filterPair(p.filter, h.filterStates, filterMode, read);
-  h.smoothedVol = glide(h.smoothedVol, p.volume, p.smoothCoef);
-  h.smoothedPan = glide(h.smoothedPan, p.pan, p.smoothCoef);
+  __m128 pan;
+  if (steadyPan) {
+    h.smoothedVol = p.volume;
+    h.smoothedPan = p.pan;
+    pan = *steadyPan;
+  } else {
+    h.smoothedVol = glide(h.smoothedVol, p.volume, p.smoothCoef);
+    h.smoothedPan = glide(h.smoothedPan, p.pan, p.smoothCoef);
+    pan = panGains(h.smoothedPan + p.panOffset);
+  }
   const float duckDepth = limitFloat(1.0f - (1.0f - duckGain) * p.duck, 0.0f, 1.0f);
   const float gain = level * p.velocity * h.smoothedVol * duckDepth;
-  out = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gain), filtered), panGains(h.smoothedPan + p.panOffset));
+  out = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gain), filtered), pan);
   if (h.fadeCount > 0) {
     const float weight = static_cast<float>(h.fadeCount) / static_cast<float>(kDeclickSamples);
     out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(weight), p.fade));

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr float kRate = 44100.0f;
+constexpr int kBandlessPad = 1;  // its EQ chain never had bands
 
 std::vector<float> noise(std::size_t frames, unsigned seed) {
   std::vector<float> v(frames);
@@ -39,7 +40,7 @@ struct Rig {
 
   Rig() {
     for (PadChannel& channel : instance->pads) {
-      installDefaultEqBands(channel.eq, kRate);
+      if (&channel != &instance->pads[kBandlessPad]) installDefaultEqBands(channel.eq, kRate);
       resetVoice(channel, kRate);
     }
   }
@@ -69,6 +70,8 @@ struct SpanCase {
   const char* name;
   void (*setup)(Rig&);  // leaves the pad about to render its first span
   std::vector<int> spans;
+  bool heard = true;
+  bool ends = false;  // the voice stops by itself inside the spans
 };
 
 const SpanCase kCases[] = {
@@ -102,7 +105,7 @@ const SpanCase kCases[] = {
     {"HighPassReversedDefaultBands",
      [](Rig& rig) {
        rig.pad = 11;
-       rig.give(6000, 11u);
+       rig.give(3000, 11u);
        rig.voice().filterMode = FilterHighPass;
        rig.voice().cutoff = 400.0f;
        rig.voice().resonance = 0.9f;
@@ -110,7 +113,7 @@ const SpanCase kCases[] = {
        rig.voice().gate = 2.0f;
        rig.strike(1.0f, 0, true, 5.0f);
      },
-     {64, 512, 512, 512, 512, 512, 512}},  // the region ends inside
+     {64, 512, 512, 512, 512, 512}, true, true},  // the region ends inside
     {"FilterOffSliceToItsEnd",
      [](Rig& rig) {
        rig.pad = 15;
@@ -127,7 +130,7 @@ const SpanCase kCases[] = {
        rig.shapeEq(9.0f);
        rig.strike(1.0f, 1);
      },
-     {3, 64, 512, 64}},
+     {3, 64, 512, 64}, true, true},
     {"SustainZeroEndsByItself",
      [](Rig& rig) {
        rig.give(40000, 21u);
@@ -137,7 +140,7 @@ const SpanCase kCases[] = {
        rig.shapeEq(4.0f);
        rig.strike();
      },
-     {512, 512, 3, 1}},
+     {512, 512, 3, 1}, true, true},
     {"GateReleaseInsideTheSpan",
      [](Rig& rig) {
        rig.pad = 2;
@@ -149,7 +152,7 @@ const SpanCase kCases[] = {
        rig.shapeEq(2.0f);
        rig.strike();
      },
-     {1, 3, 64, 512, 512}},
+     {1, 3, 64, 512, 512, 512}, true, true},
     {"DeclickAfterRetrigger",
      [](Rig& rig) {
        rig.pad = 5;
@@ -194,7 +197,7 @@ const SpanCase kCases[] = {
        rig.voice().volume = 0.7f;
        rig.strike();
      },
-     {1, 64, 512}},
+     {1, 64, 512}, false, true},
     {"EqBandDrivenToNonFinite",
      [](Rig& rig) {
        rig.pad = 4;
@@ -203,7 +206,7 @@ const SpanCase kCases[] = {
        rig.voice().sustain = 1.0f;
        rig.voice().gate = 2.0f;
        rig.shapeEq(18.0f);
-       for (int i = 200; i < 1800; ++i) rig.voice().sample.left[static_cast<std::size_t>(i)] = 3.0e38f;
+       for (int i = 200; i < 1800; ++i) rig.voice().sample.left[static_cast<std::size_t>(i)] = 1.2e38f;  // overflows in the EQ
        rig.voice().sample.right[2500] = std::numeric_limits<float>::quiet_NaN();
        rig.strike();
      },
@@ -221,6 +224,49 @@ const SpanCase kCases[] = {
        rig.strike();
      },
      {512, 512, 512}},
+    {"NoBandsAtAll",
+     [](Rig& rig) {
+       rig.pad = kBandlessPad;
+       rig.give(30000, 1u);
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.strike();
+     },
+     {64, 512}},
+    {"ZeroVelocityGivesPositiveZeros",  // -0 from the voice leaves the sum as +0
+     [](Rig& rig) {
+       rig.pad = kBandlessPad;
+       rig.give(30000, 8u);
+       rig.voice().filterMode = FilterOff;
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.strike(0.0f);
+     },
+     {3, 512}, false},
+    {"SampleReplacedUnderTheVoice",
+     [](Rig& rig) {
+       rig.pad = 8;
+       rig.give(30000, 18u);
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.strike();
+       rig.renderFor(100);
+       rig.strike(1.0f, 0, false, 0.0f, 1.0f, 0.1f, 2000.0);
+       rig.voice().sampleGeneration.fetch_add(2);  // stops the voice and cancels the late start
+     },
+     {64, 512}, false, true},
+    {"EditingSilences",
+     [](Rig& rig) {
+       rig.pad = 0;
+       rig.give(30000, 20u);
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.strike();
+       rig.renderFor(100);
+       rig.strike(1.0f, 0, false, 0.0f, 1.0f, 0.1f, 2000.0);
+       rig.voice().editing.store(true);
+     },
+     {1, 64}, false, true},
     {"ManyBandsOfEveryKind",
      [](Rig& rig) {
        rig.pad = 14;
@@ -282,6 +328,8 @@ void expectSameVoice(const PadChannel& a, const PadChannel& b, const std::string
   }
 }
 
+void PrintTo(const SpanCase& spanCase, std::ostream* out) { *out << spanCase.name; }
+
 class VoiceSpan : public ::testing::TestWithParam<SpanCase> {};
 
 TEST_P(VoiceSpan, MatchesRenderVoiceSampleBySample) {
@@ -291,7 +339,7 @@ TEST_P(VoiceSpan, MatchesRenderVoiceSampleBySample) {
   spanCase.setup(bySpan);
   PadChannel& reference = bySample.voice();
   PadChannel& voice = bySpan.voice();
-  int at = 0, differing = 0;
+  int at = 0, differing = 0, heard = 0;
   for (const int frames : spanCase.spans) {
     std::vector<float> duck(static_cast<std::size_t>(frames)), left(duck.size()), right(duck.size());
     for (int u = 0; u < frames; ++u) duck[static_cast<std::size_t>(u)] = duckAt(at + u);
@@ -301,11 +349,14 @@ TEST_P(VoiceSpan, MatchesRenderVoiceSampleBySample) {
       renderVoice(reference, l, r, duck[static_cast<std::size_t>(u)]);
       differing += bitsOf(l * reference.smoothedVol) != bitsOf(left[static_cast<std::size_t>(u)]);
       differing += bitsOf(r * reference.smoothedVol) != bitsOf(right[static_cast<std::size_t>(u)]);
+      heard += l != 0.0f;
     }
     at += frames;
     expectSameVoice(reference, voice, "after sample " + std::to_string(at));
   }
   EXPECT_EQ(differing, 0);
+  EXPECT_EQ(heard > 0, spanCase.heard);
+  EXPECT_FALSE(voice.playing && spanCase.ends) << "the voice was to end inside the spans";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VoiceSpan, ::testing::ValuesIn(kCases),
