@@ -7,10 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "engine/drive.h"
 #include "engine/glue.h"
