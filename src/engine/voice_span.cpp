@@ -1,5 +1,5 @@
 // The pad voice over a span of samples between strikes. Its changing state, and the memory
-// of up to four EQ bands, stay in registers for the whole span; each sample goes through
+// of up to four EQ bands, are held in local variables for the whole span; each sample goes through
 // the same steps as renderVoice. A sample where something else happens first (a pending
 // start firing, read bounds to derive, an EQ list to adopt, the sample being edited) goes
 // through renderVoice itself.
@@ -43,8 +43,8 @@ struct BandsInMemory {
   void keep() {}
 };
 
-// N running bands, their memory in registers; AllFiltered: no band skipped or short-cut.
-template <int N, bool AllFiltered>
+// N running bands, their memory in local variables for the span.
+template <int N>
 struct BandsInRegisters {
   EqChain& chain;
   EqBandMemory memory[N];
@@ -53,15 +53,15 @@ struct BandsInRegisters {
   explicit BandsInRegisters(EqChain& c) : chain(c) {
     forEachBand<N>([&]<int I>() {
       memory[I] = bandMemoryOf(chain.running[I]);
-      kinds[I] = AllFiltered ? EqRunFiltered : static_cast<EqRunKind>(chain.runningKind[I]);
+      kinds[I] = static_cast<EqRunKind>(chain.runningKind[I]);
     });
   }
   [[gnu::always_inline]] __m128 run(__m128 pair) {
     pair = finiteOrZero(pair);
     forEachBand<N>([&]<int I>() {
-      if (AllFiltered || kinds[I] != EqRunSkipped) {
+      if (kinds[I] != EqRunSkipped) {
         EqRunningBand& band = chain.running[I];
-        pair = stepBand(band, memory[I], LaneCoefficients{band}, AllFiltered ? EqRunFiltered : kinds[I], pair);
+        pair = stepBand(band, memory[I], LaneCoefficients{band}, kinds[I], pair);
       }
     });
     return pair;
@@ -114,13 +114,12 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, float* left
   return u;
 }
 
-template <bool AllFiltered>
 int soundRunInRegisters(PadChannel& channel, const float* duckGains, int count, float* left, float* right) {
   switch (channel.eq.runningCount) {
-    case 1: return soundRun<BandsInRegisters<1, AllFiltered>>(channel, duckGains, count, left, right);
-    case 2: return soundRun<BandsInRegisters<2, AllFiltered>>(channel, duckGains, count, left, right);
-    case 3: return soundRun<BandsInRegisters<3, AllFiltered>>(channel, duckGains, count, left, right);
-    default: return soundRun<BandsInRegisters<4, AllFiltered>>(channel, duckGains, count, left, right);
+    case 1: return soundRun<BandsInRegisters<1>>(channel, duckGains, count, left, right);
+    case 2: return soundRun<BandsInRegisters<2>>(channel, duckGains, count, left, right);
+    case 3: return soundRun<BandsInRegisters<3>>(channel, duckGains, count, left, right);
+    default: return soundRun<BandsInRegisters<4>>(channel, duckGains, count, left, right);
   }
 }
 
@@ -138,8 +137,7 @@ int renderRun(PadChannel& channel, const float* duckGains, int count, float* lef
   const int bandCount = eq.runningCount;
   if (bandCount == 0) return soundRun<NoBands>(channel, duckGains, count, left, right);
   if (bandCount > kBandsInRegisters) return soundRun<BandsInMemory>(channel, duckGains, count, left, right);
-  return eq.runningAllFiltered ? soundRunInRegisters<true>(channel, duckGains, count, left, right)
-                               : soundRunInRegisters<false>(channel, duckGains, count, left, right);
+  return soundRunInRegisters(channel, duckGains, count, left, right);
 }
 
 // The samples from the start of a span up to the first one renderVoice must render.
