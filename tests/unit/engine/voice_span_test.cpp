@@ -206,7 +206,8 @@ const SpanCase kCases[] = {
        rig.voice().sustain = 1.0f;
        rig.voice().gate = 2.0f;
        rig.shapeEq(18.0f);
-       for (int i = 200; i < 1800; ++i) rig.voice().sample.left[static_cast<std::size_t>(i)] = 1.2e38f;  // overflows in the EQ
+       // Read finite, overflows in the EQ.
+       for (int i = 200; i < 1800; ++i) rig.voice().sample.left[static_cast<std::size_t>(i)] = 1.2e38f;
        rig.voice().sample.right[2500] = std::numeric_limits<float>::quiet_NaN();
        rig.strike();
      },
