@@ -17,14 +17,6 @@ namespace {
 struct BlockOutputs {
   float** channels;
   int count;
-
-  void add(int channel, int u, float value) const {
-    if (channel < count && channels[channel]) channels[channel][u] += value;
-  }
-  void addPair(int pair, int u, float left, float right) const {
-    add(2 * pair, u, left);
-    add(2 * pair + 1, u, right);
-  }
 };
 
 bool anyVoiceActive(const PluginInstance& instance) {
@@ -76,29 +68,30 @@ int detectAndRenderKey(PluginInstance& instance, int frames, bool anySolo) {
   return early ? key : -1;
 }
 
-void addToSend(MixSpan& span, int i, float left, float right, float send) {
-  if (send > 0.001f) {
-    span.sendL[i] += left * send;
-    span.sendR[i] += right * send;
-  }
-}
-
 // The output pair a pad plays into besides the master, or -1.
 int padPair(int mode, int pad, int bus) {
   if (mode == 1) return pad;
-  if (mode == 2) return bus != 0 ? bus : (pad + 1 < 15 ? pad + 1 : 15);
+  if (mode == 2) return bus != 0 ? bus : std::min(pad + 1, 15);
   return bus != 0 ? bus : -1;
 }
 
-// Samples first..last-1 of a pad's span into the master sum and its pair, as the output mode routes it.
-void routePad(PluginInstance& instance, const BlockOutputs& out, int pad, int start, int first, int last) {
+// Samples first..last-1 of a pad's output, with its send, into the sums and its pair, as the
+// output mode routes it.
+void routePad(PluginInstance& instance, const BlockOutputs& out, int pad, int start, int first, int last,
+              const float* left, const float* right, const float* sends) {
   MixSpan& span = instance.mix.span;
+  for (int i = first; i < last; ++i) {
+    if (sends[i] > 0.001f) {
+      span.sendL[i] += left[i] * sends[i];
+      span.sendR[i] += right[i] * sends[i];
+    }
+  }
   const int mode = instance.mix.outputMode;
   const int bus = instance.pads[pad].bus;
   if (mode == 2 || (mode == 0 && bus == 0)) {
     for (int i = first; i < last; ++i) {
-      span.masterL[i] += span.padL[i];
-      span.masterR[i] += span.padR[i];
+      span.masterL[i] += left[i];
+      span.masterR[i] += right[i];
     }
   }
   const int pair = padPair(mode, pad, bus);
@@ -106,7 +99,7 @@ void routePad(PluginInstance& instance, const BlockOutputs& out, int pad, int st
   for (int channel = 2 * pair; channel < 2 * pair + 2; ++channel) {
     if (channel >= out.count || !out.channels[channel]) continue;
     float* to = out.channels[channel] + start;
-    const float* from = channel == 2 * pair ? span.padL : span.padR;
+    const float* from = channel == 2 * pair ? left : right;
     for (int i = first; i < last; ++i) to[i] += from[i];
   }
 }
@@ -120,8 +113,8 @@ void renderPad(PluginInstance& instance, const BlockOutputs& out, int pad, int s
     const bool waits = channel.pendingTrigger && channel.pendingDelay > 0;
     const int last = waits && channel.pendingDelay < frames - first ? first + channel.pendingDelay : frames;
     renderVoiceSpan(channel, span.duck + first, last - first, span.padL + first, span.padR + first);
-    for (int i = first; i < last; ++i) addToSend(span, i, span.padL[i], span.padR[i], channel.sendAmount);
-    routePad(instance, out, pad, start, first, last);
+    std::fill(span.padSend + first, span.padSend + last, channel.sendAmount);
+    routePad(instance, out, pad, start, first, last, span.padL, span.padR, span.padSend);
     first = last;
   }
 }
@@ -133,14 +126,10 @@ void renderPads(PluginInstance& instance, const BlockOutputs& out, int start, in
   const int key = detectAndRenderKey(instance, frames, anySolo);
   for (int pad = 0; pad < kPadCount; ++pad) {
     if (!padRenders(instance.pads[pad], anySolo)) continue;
-    if (pad != key) {
+    if (pad == key)
+      routePad(instance, out, pad, start, 0, frames, span.keyL, span.keyR, span.keySend);
+    else
       renderPad(instance, out, pad, start, frames);
-      continue;
-    }
-    std::copy_n(span.keyL, frames, span.padL);
-    std::copy_n(span.keyR, frames, span.padR);
-    for (int i = 0; i < frames; ++i) addToSend(span, i, span.keyL[i], span.keyR[i], span.keySend[i]);
-    routePad(instance, out, pad, start, 0, frames);
   }
 }
 

@@ -13,6 +13,7 @@ constexpr int kMixSpanFrames = 256;  // the longest span the voices render in on
 struct MixSpan {
   float duck[kMixSpanFrames];                             // the detector's gain
   float padL[kMixSpanFrames], padR[kMixSpanFrames];       // one pad's output
+  float padSend[kMixSpanFrames];                          // and its send, sample by sample
   float keyL[kMixSpanFrames], keyR[kMixSpanFrames];       // the sidechain key's, rendered first
   float keySend[kMixSpanFrames];                          // and its send after each sample
   float masterL[kMixSpanFrames], masterR[kMixSpanFrames];  // into the master chain
