@@ -15,16 +15,15 @@ void play(PluginInstance& instance, const PadStrike& strike) {
                s.resonance, s.pan, s.gate, s.send);
 }
 
-void strike(PluginInstance& instance, const PadStrike& strike) {
+void strike(PluginInstance& instance, PadStrike strike) {
   PadStrikeList& list = instance.strikes;
   // Never dropped: the control path stops running ahead long before the list could fill.
   if (!list.deferring || list.count >= kPadStrikeLimit) {
     play(instance, strike);
     return;
   }
-  list.strikes[list.count] = strike;
-  list.strikes[list.count].frame = list.frame;
-  ++list.count;
+  strike.frame = list.frame;
+  list.strikes[list.count++] = strike;
 }
 
 }  // namespace

@@ -55,12 +55,12 @@ void processAudio(AEffect* effect, float**, float** outputs, VstInt32 sampleFram
 
 void setParameterCallback(AEffect* effect, VstInt32 index, float value) {
   PluginInstance* instance = instanceOf(effect);
-  if (!instance || static_cast<unsigned>(index) > kParameterCount - 1) return;
+  if (!instance || !isParameterIndex(index)) return;
   applyParameter(*instance, index, value, false);
 }
 
 float getParameterCallback(AEffect* effect, VstInt32 index) {
   PluginInstance* instance = instanceOf(effect);
-  if (!instance || static_cast<unsigned>(index) > kParameterCount - 1) return 0.0f;
+  if (!instance || !isParameterIndex(index)) return 0.0f;
   return instance->params[index];
 }

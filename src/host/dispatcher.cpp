@@ -54,7 +54,7 @@ VstIntPtr closeEffect(AEffect* effect, PluginInstance* instance) {
 using ParameterText = void (*)(const PluginInstance&, int, char*, std::size_t);
 
 VstIntPtr parameterText(const PluginInstance& instance, VstInt32 index, void* ptr, ParameterText text) {
-  if (!ptr || !indexWithin(index, kParameterCount - 1)) return 0;
+  if (!ptr || !isParameterIndex(index)) return 0;
   text(instance, index, static_cast<char*>(ptr), kParameterTextLimit);
   return 1;
 }

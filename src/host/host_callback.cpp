@@ -28,8 +28,3 @@ void notifyHostAutomate(PluginInstance& instance, int index, float value) {
   float limited = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
   instance.host.hostCallback(instance.host.effect, audioMasterAutomate, index, 0, nullptr, limited);
 }
-
-void requestHostWindowSize(PluginInstance& instance, int width, int height) {
-  if (!hostReachable(instance)) return;
-  instance.host.hostCallback(instance.host.effect, audioMasterSizeWindow, width, height, nullptr, 0.0f);
-}

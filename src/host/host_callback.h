@@ -1,4 +1,4 @@
-// The three requests the plug-in makes of its host.
+// The requests the plug-in makes of its host.
 #pragma once
 
 struct PluginInstance;
@@ -13,4 +13,3 @@ struct HostTime {
 HostTime queryHostTime(PluginInstance& instance);
 // value is limited to 0..1; skipped without a callback or effect record.
 void notifyHostAutomate(PluginInstance& instance, int index, float value);
-void requestHostWindowSize(PluginInstance& instance, int width, int height);

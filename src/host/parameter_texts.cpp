@@ -30,13 +30,10 @@ constexpr const char* kFilterModeNames[4] = {"LP", "BP", "HP", "OFF"};
 // Room for every text before it is cut to the host's seven characters.
 constexpr std::size_t kScratch = 32;
 
-bool knownIndex(int index) { return static_cast<unsigned>(index) < static_cast<unsigned>(kParameterCount); }
-
 void handOut(const char* source, char* text, std::size_t size) {
   copyHostText(text, source, std::min(size, kParameterTextChars + 1));
 }
 
-int nearest(double x) { return static_cast<int>(std::round(x)); }
 int clampIndex(int i, int last) { return std::clamp(i, 0, last); }
 
 // One display text, built before it is cut to the host's length.
@@ -62,9 +59,9 @@ void globalDisplay(Display& out, int index, double d) {
     case kParamMagic:
     case kParamSwing:
     case kParamRepSend: out.fixed(100.0 * d, 0); break;
-    case kParamPattern: out.whole("%d", nearest(15.0 * d) + 1); break;
+    case kParamPattern: out.whole("%d", nearestWhole(15.0 * d) + 1); break;
     case kParamBarPage:
-    case kParamChnLen: out.whole("%d", nearest(7.0 * d) + 1); break;
+    case kParamChnLen: out.whole("%d", nearestWhole(7.0 * d) + 1); break;
     case kParamChainOn:
     case kParamGlblSw:
     case kParamRndBar:
@@ -75,7 +72,7 @@ void globalDisplay(Display& out, int index, double d) {
     case kParamSCRatio: out.fixed(19.0 * d + 1.0, 1); break;
     case kParamSCAtk: out.fixed(50.0 * d + 0.5, 1); break;
     case kParamSCRel: out.fixed(490.0 * d + 10.0, 0); break;
-    case kParamSelPad: out.whole("Pad %02d", nearest(15.0 * d) + 1); break;
+    case kParamSelPad: out.whole("Pad %02d", nearestWhole(15.0 * d) + 1); break;
     default: out.fixed(d, 2); break;
   }
 }
@@ -102,7 +99,7 @@ void padDisplay(Display& out, int kind, double d) {
         out.signedFixed(100.0 * (2.0 * d - 1.0));
       break;
     // A whole number of semitones: never "-0".
-    case kPadPtch: out.signedFixed(static_cast<double>(nearest(48.0 * d - 24.0))); break;
+    case kPadPtch: out.signedFixed(static_cast<double>(nearestWhole(48.0 * d - 24.0))); break;
     case kPadFine: out.signedFixed(200.0 * d - 100.0); break;
     case kPadGate: out.fixed(1000.0 * (2.0 * d + 0.01), 0); break;
     case kPadCut: cutoffDisplay(out, d); break;
@@ -120,7 +117,7 @@ void padDisplay(Display& out, int kind, double d) {
       break;
     }
     case kPadBus: {
-      int pair = nearest(15.0 * d);
+      int pair = nearestWhole(15.0 * d);
       out.whole("%d/%d", 2 * pair + 1, 2 * pair + 2);
       break;
     }
@@ -133,7 +130,7 @@ void padDisplay(Display& out, int kind, double d) {
 }  // namespace
 
 void parameterName(int index, char* text, std::size_t size) {
-  if (!knownIndex(index)) return handOut("", text, size);
+  if (!isParameterIndex(index)) return handOut("", text, size);
   if (!isPadParameter(index)) return handOut(kGlobalNames[index], text, size);
   char name[kScratch];
   std::snprintf(name, kScratch, "P%02d%s", padParameterPad(index) + 1, kPadKindNames[padParameterKind(index)]);
@@ -141,12 +138,12 @@ void parameterName(int index, char* text, std::size_t size) {
 }
 
 void parameterLabel(int index, char* text, std::size_t size) {
-  if (!knownIndex(index)) return handOut("", text, size);
+  if (!isParameterIndex(index)) return handOut("", text, size);
   handOut(isPadParameter(index) ? kPadKindLabels[padParameterKind(index)] : kGlobalLabels[index], text, size);
 }
 
 void parameterDisplayOf(int index, float value, char* text, std::size_t size) {
-  if (!knownIndex(index)) return handOut("", text, size);
+  if (!isParameterIndex(index)) return handOut("", text, size);
   Display out;
   // Stored values are already in 0..1; anything else an editor passes is shown as its limit.
   const double d = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
@@ -158,6 +155,6 @@ void parameterDisplayOf(int index, float value, char* text, std::size_t size) {
 }
 
 void parameterDisplay(const PluginInstance& instance, int index, char* text, std::size_t size) {
-  if (!knownIndex(index)) return handOut("", text, size);
+  if (!isParameterIndex(index)) return handOut("", text, size);
   parameterDisplayOf(index, instance.params[index], text, size);
 }

@@ -25,15 +25,12 @@ constexpr float kPadDefaults[kPadParameterKinds] = {
     0.9f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 0.02f, 0.35f, 0.0f, 0.1f, 0.0f, 0.0f, 0.65f, 0.0f, 0.0f,
 };
 
-// Halves away from zero.
-int nearest(double x) { return static_cast<int>(std::round(x)); }
-
 void applyPadValue(PadChannel& pad, int kind, float v) {
   const double d = v;
   switch (kind) {
     case kPadVol: publish(pad.volume, 1.5f * v); break;
     case kPadPan: publish(pad.pan, 2.0f * v - 1.0f); break;
-    case kPadPtch: publish(pad.pitch, nearest(48.0 * d - 24.0)); break;
+    case kPadPtch: publish(pad.pitch, nearestWhole(48.0 * d - 24.0)); break;
     case kPadFine: publish(pad.fine, 200.0f * v - 100.0f); break;
     case kPadGate: publish(pad.gate, 2.0f * v + 0.01f); break;
     case kPadCut: publish(pad.cutoff, static_cast<float>(20.0 * std::pow(1000.0, d))); break;
@@ -44,7 +41,7 @@ void applyPadValue(PadChannel& pad, int kind, float v) {
     case kPadSus: publish(pad.sustain, v); break;
     case kPadRel: publish(pad.release, 3.0f * v * v + 0.005f); break;
     case kPadChok: publish(pad.chokeGroup, static_cast<int>(16.0f * v)); break;
-    case kPadBus: publish(pad.bus, nearest(15.0 * d)); break;
+    case kPadBus: publish(pad.bus, nearestWhole(15.0 * d)); break;
     case kPadDuck: publish(pad.duck, v); break;
     case kPadMute: publish(pad.mute, v > 0.5f); break;
     case kPadSolo: publish(pad.solo, v > 0.5f); break;
@@ -75,7 +72,7 @@ void setParameterDefaults(PluginInstance& instance) {
 }
 
 void applyParameter(PluginInstance& instance, int index, float value, bool notifyHost) {
-  if (static_cast<unsigned>(index) >= static_cast<unsigned>(kParameterCount)) return;
+  if (!isParameterIndex(index)) return;
   // A NaN from a host would poison every stage it reaches; it changes nothing.
   if (std::isnan(value)) return;
   const float v = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);

@@ -1,6 +1,7 @@
 // The 292 automatable parameters: values, names, labels and display texts.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 struct PluginInstance;
@@ -54,11 +55,17 @@ enum PadParameterKind : int {
   kPadSolo = 16,
 };
 
+// Hosts pass indexes as signed; anything negative is out of range too.
+constexpr bool isParameterIndex(int index) { return static_cast<unsigned>(index) < static_cast<unsigned>(kParameterCount); }
 // Per-pad parameters are laid out kind-major: all 16 pads of one kind, then the next kind.
 constexpr int padParameterIndex(int kind, int pad) { return kGlobalParameterCount + 16 * kind + pad; }
 constexpr bool isPadParameter(int index) { return index >= kGlobalParameterCount && index < kParameterCount; }
 constexpr int padParameterKind(int index) { return (index - kGlobalParameterCount) / 16; }
 constexpr int padParameterPad(int index) { return (index - kGlobalParameterCount) % 16; }
+
+// Whole-number parameters (pitch, bus, pattern...) round halves away from zero, the engine
+// value and its display alike.
+inline int nearestWhole(double x) { return static_cast<int>(std::round(x)); }
 
 // Defaults go into the stored values only; the engine keeps its own defaults.
 void setParameterDefaults(PluginInstance& instance);

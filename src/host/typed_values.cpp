@@ -46,7 +46,7 @@ bool padTypedValue(int kind, double x, double& v) {
 }  // namespace
 
 bool typedValueToNormalised(int index, double number, float& normalised) {
-  if (static_cast<unsigned>(index) >= static_cast<unsigned>(kParameterCount)) return false;
+  if (!isParameterIndex(index)) return false;
   // Only a finite number can stand for a knob position.
   if (!std::isfinite(number)) return false;
   double v = 0.0;
