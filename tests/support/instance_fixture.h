@@ -8,6 +8,7 @@
 
 #include "engine/render_loop.h"
 #include "host/plugin_instance.h"
+#include "kits/white_noise.h"
 
 struct InstanceDeleter {
   void operator()(PluginInstance* instance) const { destroyInstance(instance); }
@@ -19,8 +20,14 @@ class InstanceFixture : public ::testing::Test {
   static constexpr int kBlock = 512;
 
   void SetUp() override {
+    random_stream::state = 1;  // the kit's noise as a fresh audio thread draws it, whatever ran before
     instance.reset(createInstance(nullptr));
-    buffers.assign(kMaxOutputs, std::vector<float>(kBlock, 0.0f));
+    allocateBuffers(kBlock);
+  }
+
+  // Output buffers of `frames` samples on every channel, zeroed.
+  void allocateBuffers(int frames) {
+    buffers.assign(kMaxOutputs, std::vector<float>(static_cast<std::size_t>(frames), 0.0f));
     for (int c = 0; c < kMaxOutputs; ++c) pointers[c] = buffers[c].data();
   }
 

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/voice.h"
-#include "kits/white_noise.h"
 #include "instance_fixture.h"
 
 namespace {
@@ -146,10 +145,8 @@ TEST_F(RenderLoopTest, SoloFreezesOtherPadsWhereTheyStand) {
 TEST_F(RenderLoopTest, ALongBlockSoundsAsTheSameBlockSampleBySample) {
   constexpr int kLongBlock = 4096;
   auto renderSession = [this](int blockFrames) {
-    random_stream::state = 1;  // the same kit noise for both
     SetUp();
-    buffers.assign(kMaxOutputs, std::vector<float>(kLongBlock, 0.0f));
-    for (int c = 0; c < kMaxOutputs; ++c) pointers[c] = buffers[c].data();
+    allocateBuffers(kLongBlock);
     Pattern& pattern = instance->patterns[instance->sequencer.currentPattern];
     for (Lane& lane : pattern.lanes)
       for (StepCell& step : lane.bars[0].steps) {
