@@ -14,6 +14,7 @@
 #include "engine/glue.h"
 #include "engine/ln_cosh.h"
 #include "engine/safety_clip.h"
+#include "bit_hash.h"
 #include "master_bus_reference.h"
 #include "master_bus_stimulus.h"
 
@@ -29,18 +30,6 @@ using namespace master_bus_stimulus;
 // where one saturator's input step lands on the other side of the threshold between its two forms.
 constexpr double kDriveBound = 3e-6;
 constexpr double kClipBound = 1e-8;
-
-struct BitHash {
-  std::uint64_t value = 14695981039346656037ull;  // FNV-1a
-  void add(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    for (int b = 0; b < 4; ++b) {
-      value ^= (bits >> (8 * b)) & 0xffu;
-      value *= 1099511628211ull;
-    }
-  }
-};
 
 // The reference's bits and how far the chain strays from them: the difference relative to full
 // scale or, for louder samples, to the sample itself.

@@ -3,7 +3,6 @@
 // sound may not.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <ostream>
 
 #include "engine/note_queue.h"
@@ -11,23 +10,12 @@
 #include "engine/voice.h"
 #include "host/parameters.h"
 #include "kits/white_noise.h"
+#include "bit_hash.h"
 #include "instance_fixture.h"
 
 namespace {
 
 constexpr int kBlockCycle[] = {512, 37, 1000, 1, 256, 333, 64};
-
-struct BitHash {
-  std::uint64_t value = 14695981039346656037ull;  // FNV-1a
-  void add(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    for (int b = 0; b < 4; ++b) {
-      value ^= (bits >> (8 * b)) & 0xffu;
-      value *= 1099511628211ull;
-    }
-  }
-};
 
 struct Session {
   const char* name;

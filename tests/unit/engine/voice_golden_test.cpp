@@ -4,7 +4,6 @@
 // come with new hashes (the failure message prints the one produced).
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +12,7 @@
 
 #include "engine/voice.h"
 #include "host/plugin_instance.h"
+#include "bit_hash.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::vector<float> noise(std::size_t frames, unsigned seed, float scale = 0.9f) 
 
 struct Rig {
   std::unique_ptr<PluginInstance> instance = std::make_unique<PluginInstance>();
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a 64
+  BitHash hash;
   int soundingPadSamples = 0;
 
   Rig() {
@@ -55,21 +55,15 @@ struct Rig {
                samplesPerStep);
   }
 
-  void mix(std::uint32_t bits) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      hash ^= (bits >> shift) & 0xffu;
-      hash *= 1099511628211ull;
-    }
-  }
   // All sixteen voices in pad order, as the mixer runs them.
   void renderSample(float duckGain) {
     for (PadChannel& channel : instance->pads) {
       float l = -0.0f, r = -0.0f;  // -0 + x is x bit for bit, signed zeros included
       renderVoice(channel, l, r, duckGain);
       if (l != 0.0f || r != 0.0f) ++soundingPadSamples;
-      mix(std::bit_cast<std::uint32_t>(l));
-      mix(std::bit_cast<std::uint32_t>(r));
-      mix(std::bit_cast<std::uint32_t>(channel.outputLevel));
+      hash.add(l);
+      hash.add(r);
+      hash.add(channel.outputLevel);
     }
   }
 };
@@ -237,7 +231,7 @@ TEST_P(VoiceGolden, OutputBitsMatchTheRecordedHash) {
     rig.renderSample(duckAt(u));
   }
   EXPECT_GT(rig.soundingPadSamples, scenario.samples / 2);  // the scenario is heard, not silence
-  EXPECT_EQ(rig.hash, scenario.expected) << std::hex << "0x" << rig.hash << "ull";
+  EXPECT_EQ(rig.hash.value, scenario.expected) << std::hex << "0x" << rig.hash.value << "ull";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, VoiceGolden, ::testing::ValuesIn(kScenarios),
