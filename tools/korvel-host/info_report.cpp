@@ -24,29 +24,14 @@ void writePinsJson(JsonWriter& json, const char* key, const std::vector<PinInfo>
   jsonBeginArray(json);
   for (const PinInfo& pin : pins) {
     jsonBeginObject(json);
-    jsonKey(json, "answered");
-    jsonBool(json, pin.answered);
-    jsonKey(json, "label");
-    jsonString(json, pin.label);
-    jsonKey(json, "shortLabel");
-    jsonString(json, pin.shortLabel);
-    jsonKey(json, "flags");
-    jsonNumber(json, static_cast<long long>(pin.flags));
-    jsonKey(json, "arrangementType");
-    jsonNumber(json, static_cast<long long>(pin.arrangementType));
+    jsonBoolField(json, "answered", pin.answered);
+    jsonTextField(json, "label", pin.label);
+    jsonTextField(json, "shortLabel", pin.shortLabel);
+    jsonIntegerField(json, "flags", pin.flags);
+    jsonIntegerField(json, "arrangementType", pin.arrangementType);
     jsonEndObject(json);
   }
   jsonEndArray(json);
-}
-
-void writeTextField(JsonWriter& json, const char* key, const std::string& text) {
-  jsonKey(json, key);
-  jsonString(json, text);
-}
-
-void writeNumberField(JsonWriter& json, const char* key, long long number) {
-  jsonKey(json, key);
-  jsonNumber(json, number);
 }
 
 }  // namespace
@@ -86,25 +71,25 @@ void printInfoText(const EffectInfo& info) {
 void printInfoJson(const EffectInfo& info) {
   JsonWriter json;
   jsonBeginObject(json);
-  writeTextField(json, "effectName", info.effectName);
-  writeTextField(json, "vendor", info.vendor);
-  writeTextField(json, "product", info.product);
-  writeNumberField(json, "vendorVersion", info.vendorVersion);
-  writeTextField(json, "magic", fourCharText(info.magic));
-  writeTextField(json, "uniqueID", fourCharText(info.uniqueID));
-  writeNumberField(json, "uniqueIDNumber", info.uniqueID);
-  writeNumberField(json, "version", info.version);
-  writeNumberField(json, "vstVersion", info.vstVersion);
-  writeNumberField(json, "flags", info.flags);
-  writeTextField(json, "flagNames", flagNames(info.flags));
-  writeNumberField(json, "category", info.category);
-  writeTextField(json, "categoryName", categoryName(info.category));
-  writeNumberField(json, "numInputs", info.numInputs);
-  writeNumberField(json, "numOutputs", info.numOutputs);
-  writeNumberField(json, "numParams", info.numParams);
-  writeNumberField(json, "numPrograms", info.numPrograms);
-  writeNumberField(json, "initialDelay", info.initialDelay);
-  writeNumberField(json, "currentProgram", info.currentProgram);
+  jsonTextField(json, "effectName", info.effectName);
+  jsonTextField(json, "vendor", info.vendor);
+  jsonTextField(json, "product", info.product);
+  jsonIntegerField(json, "vendorVersion", info.vendorVersion);
+  jsonTextField(json, "magic", fourCharText(info.magic));
+  jsonTextField(json, "uniqueID", fourCharText(info.uniqueID));
+  jsonIntegerField(json, "uniqueIDNumber", info.uniqueID);
+  jsonIntegerField(json, "version", info.version);
+  jsonIntegerField(json, "vstVersion", info.vstVersion);
+  jsonIntegerField(json, "flags", info.flags);
+  jsonTextField(json, "flagNames", flagNames(info.flags));
+  jsonIntegerField(json, "category", info.category);
+  jsonTextField(json, "categoryName", categoryName(info.category));
+  jsonIntegerField(json, "numInputs", info.numInputs);
+  jsonIntegerField(json, "numOutputs", info.numOutputs);
+  jsonIntegerField(json, "numParams", info.numParams);
+  jsonIntegerField(json, "numPrograms", info.numPrograms);
+  jsonIntegerField(json, "initialDelay", info.initialDelay);
+  jsonIntegerField(json, "currentProgram", info.currentProgram);
   jsonKey(json, "programs");
   jsonBeginArray(json);
   for (const std::string& name : info.programNames) jsonString(json, name);
@@ -113,11 +98,10 @@ void printInfoJson(const EffectInfo& info) {
   jsonBeginArray(json);
   for (const ParameterInfo& parameter : info.parameters) {
     jsonBeginObject(json);
-    writeTextField(json, "name", parameter.name);
-    writeTextField(json, "label", parameter.label);
-    writeTextField(json, "display", parameter.display);
-    jsonKey(json, "value");
-    jsonNumber(json, static_cast<double>(parameter.value));
+    jsonTextField(json, "name", parameter.name);
+    jsonTextField(json, "label", parameter.label);
+    jsonTextField(json, "display", parameter.display);
+    jsonRealField(json, "value", static_cast<double>(parameter.value));
     jsonEndObject(json);
   }
   jsonEndArray(json);
@@ -125,7 +109,7 @@ void printInfoJson(const EffectInfo& info) {
   writePinsJson(json, "outputs", info.outputs);
   jsonKey(json, "canDo");
   jsonBeginObject(json);
-  for (const CanDoAnswer& answer : info.canDo) writeNumberField(json, answer.text.c_str(), answer.answer);
+  for (const CanDoAnswer& answer : info.canDo) jsonIntegerField(json, answer.text.c_str(), answer.answer);
   jsonEndObject(json);
   jsonEndObject(json);
   jsonFinish(json);

@@ -62,9 +62,24 @@ void jsonBool(JsonWriter& json, bool value) {
   std::fputs(value ? "true" : "false", json.out);
 }
 
-void jsonNull(JsonWriter& json) {
-  separate(json);
-  std::fputs("null", json.out);
+void jsonTextField(JsonWriter& json, const char* key, const std::string& text) {
+  jsonKey(json, key);
+  jsonString(json, text);
+}
+
+void jsonIntegerField(JsonWriter& json, const char* key, long long number) {
+  jsonKey(json, key);
+  jsonNumber(json, number);
+}
+
+void jsonRealField(JsonWriter& json, const char* key, double number) {
+  jsonKey(json, key);
+  jsonNumber(json, number);
+}
+
+void jsonBoolField(JsonWriter& json, const char* key, bool value) {
+  jsonKey(json, key);
+  jsonBool(json, value);
 }
 
 void jsonFinish(JsonWriter& json) { std::fputc('\n', json.out); }

@@ -21,7 +21,11 @@ void jsonNumber(JsonWriter& json, long long number);
 // Non-finite numbers have no JSON form; they are written as null.
 void jsonNumber(JsonWriter& json, double number);
 void jsonBool(JsonWriter& json, bool value);
-void jsonNull(JsonWriter& json);
+// A key and its value, inside an object.
+void jsonTextField(JsonWriter& json, const char* key, const std::string& text);
+void jsonIntegerField(JsonWriter& json, const char* key, long long number);
+void jsonRealField(JsonWriter& json, const char* key, double number);
+void jsonBoolField(JsonWriter& json, const char* key, bool value);
 // Ends the document with a line break.
 void jsonFinish(JsonWriter& json);
 

@@ -36,26 +36,18 @@ void printRenderText(const RenderResult& result, const HostRecord& host, bool pr
 void printRenderJson(const RenderResult& result, const HostRecord& host, bool printAutomation) {
   JsonWriter json;
   jsonBeginObject(json);
-  jsonKey(json, "output");
-  jsonString(json, result.outputPath);
-  jsonKey(json, "frames");
-  jsonNumber(json, result.frames);
-  jsonKey(json, "sampleRate");
-  jsonNumber(json, result.sampleRate);
-  jsonKey(json, "seconds");
-  jsonNumber(json, durationSeconds(result));
-  jsonKey(json, "realTimeFactor");
-  jsonNumber(json, realTimeFactor(result));
+  jsonTextField(json, "output", result.outputPath);
+  jsonIntegerField(json, "frames", result.frames);
+  jsonRealField(json, "sampleRate", result.sampleRate);
+  jsonRealField(json, "seconds", durationSeconds(result));
+  jsonRealField(json, "realTimeFactor", realTimeFactor(result));
   jsonKey(json, "channels");
   jsonBeginArray(json);
   for (const ChannelLevels& levels : result.channels) {
     jsonBeginObject(json);
-    jsonKey(json, "peak");
-    jsonNumber(json, levels.peak);
-    jsonKey(json, "rms");
-    jsonNumber(json, rmsLevel(levels));
-    jsonKey(json, "nonFinite");
-    jsonNumber(json, static_cast<long long>(levels.nonFinite));
+    jsonRealField(json, "peak", levels.peak);
+    jsonRealField(json, "rms", rmsLevel(levels));
+    jsonIntegerField(json, "nonFinite", static_cast<long long>(levels.nonFinite));
     jsonEndObject(json);
   }
   jsonEndArray(json);
@@ -64,10 +56,8 @@ void printRenderJson(const RenderResult& result, const HostRecord& host, bool pr
     jsonBeginArray(json);
     for (const AutomationRecord& record : host.automation) {
       jsonBeginObject(json);
-      jsonKey(json, "index");
-      jsonNumber(json, static_cast<long long>(record.index));
-      jsonKey(json, "value");
-      jsonNumber(json, static_cast<double>(record.value));
+      jsonIntegerField(json, "index", record.index);
+      jsonRealField(json, "value", static_cast<double>(record.value));
       jsonEndObject(json);
     }
     jsonEndArray(json);
