@@ -6,11 +6,11 @@ namespace {
 
 constexpr size_t kAnswerBuffer = 512;
 
+}  // namespace
+
 std::string terminatedText(const char* buffer, size_t size) {
   return std::string(buffer, strnlen(buffer, size));
 }
-
-}  // namespace
 
 std::string queryText(const HostedPlugin& plugin, VstInt32 opcode, VstInt32 index) {
   char buffer[kAnswerBuffer] = {};

@@ -14,6 +14,8 @@ struct PinInfo {
   int arrangementType = 0;
 };
 
+// The text in buffer up to its terminator, or all size bytes when it has none.
+std::string terminatedText(const char* buffer, size_t size);
 // The text a dispatcher call writes into ptr; empty when it writes nothing.
 std::string queryText(const HostedPlugin& plugin, VstInt32 opcode, VstInt32 index = 0);
 PinInfo queryPin(const HostedPlugin& plugin, VstInt32 opcode, VstInt32 index);

@@ -6,6 +6,7 @@
 
 #include "host_callback.h"
 #include "json_writer.h"
+#include "plugin_queries.h"
 #include "probe_steps.h"
 
 namespace {
@@ -26,11 +27,6 @@ size_t writtenSpan(const char* buffer, size_t size) {
   size_t span = size;
   while (span > 0 && buffer[span - 1] == kSentinel) --span;
   return span;
-}
-
-std::string textUpToTerminator(const char* buffer, size_t size) {
-  const void* end = std::memchr(buffer, '\0', size);
-  return std::string(buffer, end ? static_cast<const char*>(end) : buffer + size);
 }
 
 std::string canDoStep(ProbeContext& context, const ProbeArguments& arguments, bool&) {
@@ -65,7 +61,7 @@ std::string textStep(ProbeContext& context, const ProbeArguments& arguments, boo
       dispatch(context.plugin, static_cast<VstInt32>(opcode), static_cast<VstInt32>(index), 0, buffer);
   size_t span = writtenSpan(buffer, sizeof(buffer));
   if (span == 0) return number(result) + " untouched";
-  return number(result) + " " + jsonQuoted(textUpToTerminator(buffer, span)) + " span=" + number(static_cast<long long>(span));
+  return number(result) + " " + jsonQuoted(terminatedText(buffer, span)) + " span=" + number(static_cast<long long>(span));
 }
 
 std::string pinStep(ProbeContext& context, const ProbeArguments& arguments, bool& failed) {
@@ -86,8 +82,8 @@ std::string pinStep(ProbeContext& context, const ProbeArguments& arguments, bool
   size_t span = writtenSpan(answer.bytes, sizeof(answer.bytes));
   if (span == 0) return number(result) + " untouched";
   const VstPinProperties& pin = answer.properties;
-  return number(result) + " label=" + jsonQuoted(textUpToTerminator(pin.label, sizeof(pin.label))) +
-         " short=" + jsonQuoted(textUpToTerminator(pin.shortLabel, sizeof(pin.shortLabel))) +
+  return number(result) + " label=" + jsonQuoted(terminatedText(pin.label, sizeof(pin.label))) +
+         " short=" + jsonQuoted(terminatedText(pin.shortLabel, sizeof(pin.shortLabel))) +
          " flags=" + number(pin.flags) + " arrangement=" + number(pin.arrangementType) +
          (span > sizeof(VstPinProperties) ? " OVERRUN" : "");
 }
