@@ -15,15 +15,22 @@ std::string folded(const std::string& text) {
   return result;
 }
 
-bool parseNormalised(const std::string& text, float& value) {
-  double number = 0.0;
-  if (!parseFiniteNumber(text, number) || number < 0.0 || number > 1.0) return false;
-  value = static_cast<float>(number);
-  return true;
+bool namedParameter(const HostedPlugin& plugin, const std::string& name, int& index, std::string& error) {
+  index = resolveParameter(plugin, name);
+  if (index >= 0) return true;
+  error = "unknown parameter \"" + name + "\": give its index or its name as `info` lists it";
+  return false;
 }
 
-std::string unknownParameter(const std::string& name) {
-  return "unknown parameter \"" + name + "\": give its index or its name as `info` lists it";
+// The value after the last '=' of an option's text, normalised 0..1.
+bool normalisedValue(const char* option, const std::string& text, size_t equals, float& value, std::string& error) {
+  double number = 0.0;
+  if (parseFiniteNumber(text.substr(equals + 1), number) && number >= 0.0 && number <= 1.0) {
+    value = static_cast<float>(number);
+    return true;
+  }
+  error = std::string("bad ") + option + " \"" + text + "\": the value must be a number from 0 to 1";
+  return false;
 }
 
 }  // namespace
@@ -53,17 +60,8 @@ bool parseParameterSetting(const HostedPlugin& plugin, const std::string& text, 
     error = "bad --param \"" + text + "\": expected NAME_OR_INDEX=VALUE";
     return false;
   }
-  std::string name = text.substr(0, equals);
-  setting.index = resolveParameter(plugin, name);
-  if (setting.index < 0) {
-    error = unknownParameter(name);
-    return false;
-  }
-  if (!parseNormalised(text.substr(equals + 1), setting.value)) {
-    error = "bad --param \"" + text + "\": the value must be a number from 0 to 1";
-    return false;
-  }
-  return true;
+  return namedParameter(plugin, text.substr(0, equals), setting.index, error) &&
+         normalisedValue("--param", text, equals, setting.value, error);
 }
 
 bool parseAutomationPoint(const HostedPlugin& plugin, const std::string& text, const SongTempo& tempo,
@@ -74,23 +72,14 @@ bool parseAutomationPoint(const HostedPlugin& plugin, const std::string& text, c
     error = "bad --automate \"" + text + "\": expected NAME_OR_INDEX@TIME=VALUE";
     return false;
   }
-  std::string name = text.substr(0, at);
-  point.index = resolveParameter(plugin, name);
-  if (point.index < 0) {
-    error = unknownParameter(name);
-    return false;
-  }
+  if (!namedParameter(plugin, text.substr(0, at), point.index, error)) return false;
   double seconds = 0.0;
   if (!parseSongTime(text.substr(at + 1, equals - at - 1), seconds, tempo)) {
     error = "bad --automate \"" + text + "\": times look like 1.5 or 1.5s (seconds), 2b (beats) or 1bar (bars)";
     return false;
   }
   point.frame = secondsToFrames(seconds, tempo);
-  if (!parseNormalised(text.substr(equals + 1), point.value)) {
-    error = "bad --automate \"" + text + "\": the value must be a number from 0 to 1";
-    return false;
-  }
-  return true;
+  return normalisedValue("--automate", text, equals, point.value, error);
 }
 
 void sortAutomation(std::vector<AutomationPoint>& points) {
