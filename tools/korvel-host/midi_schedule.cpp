@@ -1,11 +1,8 @@
 #include "midi_schedule.h"
 
-#include <cstddef>
 #include <cstring>
 
 namespace {
-
-constexpr size_t kListHeaderSlots = offsetof(VstEvents, events) / sizeof(VstIntPtr);
 
 VstMidiEvent midiEvent(const NoteEvent& note, int deltaFrames) {
   VstMidiEvent event;
@@ -26,7 +23,7 @@ void prepareMidiSchedule(MidiSchedule& schedule, std::vector<NoteEvent> notes) {
   schedule.next = 0;
   schedule.blockEvents.clear();
   schedule.blockEvents.reserve(schedule.notes.size());
-  schedule.listStorage.assign(kListHeaderSlots + schedule.notes.size() + 2, 0);
+  reserveEventList(schedule.list, schedule.notes.size());
 }
 
 VstEvents* eventsForBlock(MidiSchedule& schedule, long long blockStart, int frames) {
@@ -38,11 +35,10 @@ VstEvents* eventsForBlock(MidiSchedule& schedule, long long blockStart, int fram
     schedule.blockEvents.push_back(midiEvent(note, static_cast<int>(delta)));
   }
   if (schedule.blockEvents.empty()) return nullptr;
-  auto* list = reinterpret_cast<VstEvents*>(schedule.listStorage.data());
+  VstEvents* list = eventListHeader(schedule.list);
   list->numEvents = static_cast<VstInt32>(schedule.blockEvents.size());
   list->reserved = 0;
-  // The pointer array runs past the two slots the record declares.
-  auto* slots = reinterpret_cast<VstEvent**>(schedule.listStorage.data() + kListHeaderSlots);
+  VstEvent** slots = eventListPointers(schedule.list);
   for (size_t index = 0; index < schedule.blockEvents.size(); ++index)
     slots[index] = reinterpret_cast<VstEvent*>(&schedule.blockEvents[index]);
   return list;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "event_list.h"
 #include "note_list.h"
 #include "vst2/vst2.h"
 
@@ -11,7 +12,7 @@ struct MidiSchedule {
   std::vector<NoteEvent> notes;  // sorted by frame
   size_t next = 0;
   std::vector<VstMidiEvent> blockEvents;
-  std::vector<VstIntPtr> listStorage;  // a VstEvents header plus room for every pointer
+  EventListStorage list;  // room for every note
 };
 
 void prepareMidiSchedule(MidiSchedule& schedule, std::vector<NoteEvent> notes);

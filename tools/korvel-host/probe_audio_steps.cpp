@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "event_list.h"
 #include "host_callback.h"
 #include "probe_steps.h"
 #include "song_time.h"
@@ -140,10 +141,11 @@ std::string eventsStep(ProbeContext& context, const ProbeArguments& arguments, b
       failed = true;
       return {};
     }
-  std::vector<VstIntPtr> storage(2 + list.events.size() + 2, 0);
-  auto* header = reinterpret_cast<VstEvents*>(storage.data());
+  EventListStorage storage;
+  reserveEventList(storage, list.events.size());
+  VstEvents* header = eventListHeader(storage);
   header->numEvents = list.overrideCount ? list.countOverride : static_cast<VstInt32>(list.events.size());
-  auto* slots = reinterpret_cast<VstEvent**>(storage.data() + 2);
+  VstEvent** slots = eventListPointers(storage);
   for (size_t index = 0; index < list.events.size(); ++index)
     slots[index] = list.isNull[index] ? nullptr : &list.events[index];
   return std::to_string(dispatch(context.plugin, effProcessEvents, 0, 0, header));
