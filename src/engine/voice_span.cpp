@@ -86,7 +86,7 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, float* left
   int u = 0;
   while (u < count && step == VoiceSounding) {
     __m128 out;
-    step = stepVoice(hot, params, params.filterMode, duckGains[u], steadyPan, out);
+    step = stepVoice(hot, params, duckGains[u], steadyPan, out);
     if (step == VoiceEnded) {
       left[u] = right[u] = 0.0f * hot.smoothedVol;
     } else {

@@ -236,13 +236,13 @@ inline void restSilently(PadChannel& channel) {
 // Everything of one sounding sample before the EQ: gate and envelope, read, filter, glides,
 // gain, pan and the retrigger declick. `out` is the voice's output before its EQ. steadyPan:
 // the steady pan gains once the glides have arrived, else null.
-[[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, int filterMode,
-                                                  float duckGain, const __m128* steadyPan, __m128& out) {
+[[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, float duckGain,
+                                                  const __m128* steadyPan, __m128& out) {
   const float level = stepGateAndEnvelope(h, p);
   if (h.envStage == EnvOff) return VoiceEnded;
   bool done;
   const __m128 read = readAndAdvance(h, p, done);
-  const __m128 filtered = filterPair(p.filter, h.filterStates, filterMode, read);
+  const __m128 filtered = filterPair(p.filter, h.filterStates, p.filterMode, read);
   __m128 pan;
   if (steadyPan) {
     h.smoothedVol = p.volume;
