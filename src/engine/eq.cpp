@@ -29,21 +29,6 @@ ScalarCoefficients coefficientsOf(const EqRunningBand& band) {
   return {band.b0[0], band.b1[0], band.b2[0], band.a1[0], band.a2[0]};
 }
 
-struct EqMemory {
-  double x1L, x2L, y1L, y2L, x1R, x2R, y1R, y2R;
-};
-
-template <typename Band>
-EqMemory memoryOf(const Band& band) {
-  return {band.x1L, band.x2L, band.y1L, band.y2L, band.x1R, band.x2R, band.y1R, band.y2R};
-}
-
-template <typename Band>
-void restoreMemory(Band& band, const EqMemory& m) {
-  band.x1L = m.x1L, band.x2L = m.x2L, band.y1L = m.y1L, band.y2L = m.y2L;
-  band.x1R = m.x1R, band.x2R = m.x2R, band.y1R = m.y1R, band.y2R = m.y2R;
-}
-
 // A non-finite left result restarts both channels from silence (the right one is
 // recomputed from zero memory); a non-finite right result clears all memory.
 template <typename Band>
@@ -52,7 +37,7 @@ __m128d recoverBand(Band& band, __m128d x, __m128d y) {
   const double xL = lane(x, 0), xR = lane(x, 1);
   double yL = lane(y, 0), yR = lane(y, 1);
   if (!std::isfinite(yL)) {
-    restoreMemory(band, EqMemory{});
+    keepBandMemory(band, EqBandMemory{});
     yL = 0.0;
     yR = c.b0 * xR + ((c.b1 * band.x1R - c.a1 * band.y1R) + (c.b2 * band.x2R - c.a2 * band.y2R));
   } else {
@@ -60,7 +45,7 @@ __m128d recoverBand(Band& band, __m128d x, __m128d y) {
   }
   band.x2R = band.x1R, band.x1R = xR, band.y2R = band.y1R, band.y1R = yR;
   if (!std::isfinite(yR)) {
-    restoreMemory(band, EqMemory{});
+    keepBandMemory(band, EqBandMemory{});
     yR = 0.0;
   }
   return _mm_setr_pd(yL, yR);
@@ -68,14 +53,10 @@ __m128d recoverBand(Band& band, __m128d x, __m128d y) {
 
 template <typename Band>
 __m128 settle(Band& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
-  if (pairIsFinite(y)) {
-    _mm_store_pd(&band.x2L, x1);
-    _mm_store_pd(&band.x1L, x);
-    _mm_store_pd(&band.y2L, y1);
-    _mm_store_pd(&band.y1L, y);
-  } else {
+  if (pairIsFinite(y))
+    keepBandMemory(band, EqBandMemory{x, x1, y, y1});
+  else
     y = recoverBand(band, x, y);
-  }
   return finiteOrZero(_mm_cvtpd_ps(y));
 }
 
@@ -86,11 +67,11 @@ void adoptNewestEqList(EqChain& chain) {
   chain.audioList = previous & 3;
   const EqBandList& list = chain.lists[chain.audioList];
 
-  EqMemory kept[kEqSlots];
+  EqBandMemory kept[kEqSlots];
   std::uint32_t keptIds[kEqSlots];
   const int keptCount = chain.runningCount;
   for (int i = 0; i < keptCount; ++i) {
-    kept[i] = memoryOf(chain.running[i]);
+    kept[i] = bandMemoryOf(chain.running[i]);
     keptIds[i] = chain.runningIds[i];
   }
   const int count = list.count < 0 ? 0 : (list.count > kEqSlots ? kEqSlots : list.count);
@@ -101,7 +82,7 @@ void adoptNewestEqList(EqChain& chain) {
                          {stage.a1, stage.a1}, {stage.a2, stage.a2}};
     for (int j = 0; j < keptCount; ++j) {
       if (keptIds[j] == stage.memoryId) {
-        restoreMemory(band, kept[j]);
+        keepBandMemory(band, kept[j]);
         break;
       }
     }
@@ -140,6 +121,6 @@ EqBand runningBand(const EqChain& chain, int index) {
   const ScalarCoefficients c = coefficientsOf(running);
   band.b0 = c.b0, band.b1 = c.b1, band.b2 = c.b2, band.a1 = c.a1, band.a2 = c.a2;
   band.enabled = chain.runningKind[index] != EqRunSkipped;
-  restoreMemory(band, memoryOf(running));
+  keepBandMemory(band, bandMemoryOf(running));
   return band;
 }
