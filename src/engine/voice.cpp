@@ -24,9 +24,9 @@ std::uint32_t samplesOf(double seconds, double fs) {
   return samples < 1.0 ? 1u : static_cast<std::uint32_t>(samples);
 }
 
-std::uint32_t frameCount(const PadSample& sample) {
+// Frames as the voice counts them: past 2^32 - 1 the rest of a sample is never reached.
+std::uint32_t countedFrames(std::size_t frames) {
   constexpr std::size_t kMostFrames = std::numeric_limits<std::uint32_t>::max();
-  const std::size_t frames = shorterLength(sample);
   return static_cast<std::uint32_t>(frames < kMostFrames ? frames : kMostFrames);
 }
 
@@ -67,8 +67,7 @@ void startEnvelope(PadChannel& channel, double fs) {
 // The region's ends for a sample of n frames: lo = min(regionStart, n - 1),
 // hi = max(lo + 1, min(n, regionEnd)); forward play also ends two frames before n.
 [[gnu::noinline]] void deriveReadBounds(PadChannel& channel, std::size_t frames) {
-  constexpr std::size_t kMostFrames = std::numeric_limits<std::uint32_t>::max();
-  const auto n = static_cast<std::uint32_t>(frames < kMostFrames ? frames : kMostFrames);
+  const std::uint32_t n = countedFrames(frames);
   const std::uint32_t last = n - 1;
   const std::uint32_t lo = channel.regionStart < last ? channel.regionStart : last;
   const std::uint32_t end = channel.regionEnd < n ? channel.regionEnd : n;
@@ -116,7 +115,7 @@ void startVoice(PadChannel& channel, float velocity, int slice, bool reverse, fl
                 float cutoff, float resonance, float pan, float gate, float send) {
   if (refusesStart(channel)) return;
   const PadSample& sample = channel.sample;
-  const std::uint32_t n = frameCount(sample);
+  const std::uint32_t n = countedFrames(shorterLength(sample));
   const bool wasPlaying = channel.playing.load(std::memory_order_relaxed);
 
   // The jump to a fresh envelope is covered by fading out the old output value.
