@@ -1,22 +1,15 @@
 """The same groove through KorvelVesko.so natively and KorvelVesko.dll under
 Wine: every output must agree to within -90 dB of full scale."""
 import os
-import pathlib
 import subprocess
 import unittest
 
+import korvel_host
 import wav_file
 
 TOLERANCE = 10 ** (-90 / 20)
 GROOVE = ["--bars", "2", "--tempo", "128", "--play", "--all-outputs",
           "--notes", "0:36:127,0.5b:38:100,1b:42:80:0.1b,1.5b:44:64,2b:36:127,3b:46:110,1bar:51:127,1.25bar:37:90"]
-
-
-def required(name):
-    value = os.environ.get(name, "")
-    if not value:
-        raise unittest.SkipTest(f"{name} is not set: run the suite through ctest")
-    return value
 
 
 class NativeAndWineAgree(unittest.TestCase):
@@ -27,13 +20,13 @@ class NativeAndWineAgree(unittest.TestCase):
         return wav_file.read_float_wav(out)
 
     def test_the_groove_renders_alike(self):
+        setting = korvel_host.setting
         for binary in ("KORVEL_HOST", "KORVEL_PLUGIN", "KORVEL_HOST_EXE", "KORVEL_DLL"):
-            self.assertTrue(os.path.exists(required(binary)), f"{required(binary)} does not exist: build both targets")
-        work = pathlib.Path(required("KORVEL_PLUGIN_WORK")) / "agreement"
-        work.mkdir(parents=True, exist_ok=True)
-        native = self.render([required("KORVEL_HOST")], required("KORVEL_PLUGIN"), work / "native.wav")
-        wine = self.render([required("KORVEL_WINE_ENV"), required("KORVEL_WINE_PREFIX"), required("KORVEL_HOST_EXE")],
-                           required("KORVEL_DLL"), work / "wine.wav")
+            self.assertTrue(os.path.exists(setting(binary)), f"{setting(binary)} does not exist: build both targets")
+        work = korvel_host.work_dir("agreement")
+        native = self.render([setting("KORVEL_HOST")], setting("KORVEL_PLUGIN"), work / "native.wav")
+        wine = self.render([setting("KORVEL_WINE_ENV"), setting("KORVEL_WINE_PREFIX"), setting("KORVEL_HOST_EXE")],
+                           setting("KORVEL_DLL"), work / "wine.wav")
         self.assertEqual((native.channels, native.frames), (wine.channels, wine.frames))
         self.assertGreater(wav_file.peak(native.channel(0)), 0.0, "the groove should sound on the master pair")
         for channel in range(native.channels):

@@ -25,6 +25,7 @@ class HostErrors(unittest.TestCase):
 
     def test_bad_command_lines(self):
         plugin = korvel_host.plugin_path()
+        render = ("render", plugin, "--out", self.out)
         cases = [
             ("no command given", ()),
             ("unknown command", ("play", plugin)),
@@ -32,20 +33,20 @@ class HostErrors(unittest.TestCase):
             ("unknown option --colour", ("info", plugin, "--colour")),
             ("render needs --out", ("render", plugin)),
             ("--out needs a value", ("render", plugin, "--out")),
-            ("either --seconds or --bars", ("render", plugin, "--out", self.out, "--seconds", "1", "--bars", "1")),
-            ("bad --tempo", ("render", plugin, "--out", self.out, "--tempo", "fast")),
-            ("bad --tempo", ("render", plugin, "--out", self.out, "--tempo", "0")),
-            ("bad --block", ("render", plugin, "--out", self.out, "--block", "0")),
-            ("bad --rate", ("render", plugin, "--out", self.out, "--rate", "44.1k")),
-            ("bad --seconds", ("render", plugin, "--out", self.out, "--seconds", "-2")),
-            ("bad note", ("render", plugin, "--out", self.out, "--notes", "0:36")),
-            ("bad note", ("render", plugin, "--out", self.out, "--notes", "0:128:100")),
-            ("bad note", ("render", plugin, "--out", self.out, "--notes", "x:36:100")),
-            ("unknown parameter", ("render", plugin, "--out", self.out, "--param", "NoSuch=0.5")),
-            ("unknown parameter", ("render", plugin, "--out", self.out, "--param", "292=0.5")),
-            ("from 0 to 1", ("render", plugin, "--out", self.out, "--param", "MstrVol=1.5")),
-            ("bad --automate", ("render", plugin, "--out", self.out, "--automate", "MstrVol=0.5")),
-            ("program 320 does not exist", ("render", plugin, "--out", self.out, "--program", "320")),
+            ("either --seconds or --bars", (*render, "--seconds", "1", "--bars", "1")),
+            ("bad --tempo", (*render, "--tempo", "fast")),
+            ("bad --tempo", (*render, "--tempo", "0")),
+            ("bad --block", (*render, "--block", "0")),
+            ("bad --rate", (*render, "--rate", "44.1k")),
+            ("bad --seconds", (*render, "--seconds", "-2")),
+            ("bad note", (*render, "--notes", "0:36")),
+            ("bad note", (*render, "--notes", "0:128:100")),
+            ("bad note", (*render, "--notes", "x:36:100")),
+            ("unknown parameter", (*render, "--param", "NoSuch=0.5")),
+            ("unknown parameter", (*render, "--param", "292=0.5")),
+            ("from 0 to 1", (*render, "--param", "MstrVol=1.5")),
+            ("bad --automate", (*render, "--automate", "MstrVol=0.5")),
+            ("program 320 does not exist", (*render, "--program", "320")),
             ("cannot write", ("render", plugin, "--out", str(self.work / "no-such-dir" / "x.wav"))),
         ]
         for expected, arguments in cases:

@@ -21,10 +21,8 @@ class Render(unittest.TestCase):
         return wav_file.read_float_wav(path), out
 
     def render_json(self, name, *options):
-        path = self.work / f"{name}.wav"
-        out = korvel_host.run_host_ok(self, "render", korvel_host.plugin_path(), "--out", str(path), "--json",
-                                      *options)
-        return wav_file.read_float_wav(path), json.loads(out)
+        wav, out = self.render(name, "--json", *options)
+        return wav, json.loads(out)
 
     def test_stopped_without_notes_is_silent_on_every_output(self):
         wav, out = self.render("silent", "--seconds", "1", "--all-outputs")
