@@ -18,8 +18,6 @@ import wav_analysis
 HERE = os.path.dirname(os.path.abspath(__file__))
 SESSION_SCRIPT = os.path.join(HERE, "ardour_session.lua")
 REGION_SCRIPT = os.path.join(HERE, "add_midi_region.py")
-PLUGIN = os.environ.get("KORVEL_PLUGIN", "")
-WORK = os.environ.get("KORVEL_INTEROP_WORK", "")
 
 RATE = 48000  # ardour_session.lua's engine
 BLOCK_SECONDS = 256 / RATE
@@ -54,15 +52,13 @@ def render(env, root, name, plugin_name, strikes):
 class KorvelVeskoInArdourTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if not os.path.isfile(PLUGIN):
-            raise AssertionError("KORVEL_PLUGIN does not name the built plug-in: '%s'" % PLUGIN)
-        root = os.path.join(WORK, "ardour")
-        shutil.rmtree(root, ignore_errors=True)
+        built_plugin = ardour_tools.plugin_under_test()
+        root = ardour_tools.fresh_work_dir("ardour")
         # Ardour searches its plug-in path recursively: a folder of the plug-in alone keeps it
         # out of the build tree, whose Wine prefix links back to the whole file system.
         plugin_dir = os.path.join(root, "plugins")
         os.makedirs(plugin_dir)
-        plugin = shutil.copy2(os.path.abspath(PLUGIN), plugin_dir)
+        plugin = shutil.copy2(built_plugin, plugin_dir)
         env = ardour_tools.private_environment(os.path.join(root, "profile"), [plugin_dir])
         info, _ = ardour_tools.scan_vst(env, plugin)
         cls.reference = render(env, root, "reference", info["name"], [])

@@ -1,12 +1,7 @@
 """Ardour's own VST 2 scanner, a host no one here wrote, accepts KorvelVesko."""
-import os
-import shutil
 import unittest
 
 import ardour_tools
-
-PLUGIN = os.environ.get("KORVEL_PLUGIN", "")
-WORK = os.environ.get("KORVEL_INTEROP_WORK", "")
 
 # The unique ID is the four characters KVSK, the first in the most significant byte.
 KVSK = (ord("K") << 24) | (ord("V") << 16) | (ord("S") << 8) | ord("K")
@@ -15,12 +10,9 @@ KVSK = (ord("K") << 24) | (ord("V") << 16) | (ord("S") << 8) | ord("K")
 class ArdourScannerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if not os.path.isfile(PLUGIN):
-            raise AssertionError("KORVEL_PLUGIN does not name the built plug-in: '%s'" % PLUGIN)
-        profile = os.path.join(WORK, "scanner-profile")
-        shutil.rmtree(profile, ignore_errors=True)
-        env = ardour_tools.private_environment(profile)
-        cls.info, cls.output = ardour_tools.scan_vst(env, os.path.abspath(PLUGIN))
+        plugin = ardour_tools.plugin_under_test()
+        env = ardour_tools.private_environment(ardour_tools.fresh_work_dir("scanner-profile"))
+        cls.info, cls.output = ardour_tools.scan_vst(env, plugin)
 
     def test_reports_identity_buses_and_midi_input(self):
         expected = {

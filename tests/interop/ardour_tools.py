@@ -17,6 +17,21 @@ LUA_SESSION = "/usr/bin/ardour7-lua"
 EXPORT_PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_export")
 
 
+def plugin_under_test():
+    """The absolute path of the built KorvelVesko that ctest names in KORVEL_PLUGIN."""
+    plugin = os.environ.get("KORVEL_PLUGIN", "")
+    if not os.path.isfile(plugin):
+        raise AssertionError("KORVEL_PLUGIN does not name the built plug-in: '%s'" % plugin)
+    return os.path.abspath(plugin)
+
+
+def fresh_work_dir(name):
+    """A folder under KORVEL_INTEROP_WORK, emptied of any earlier run."""
+    path = os.path.join(os.environ.get("KORVEL_INTEROP_WORK", ""), name)
+    shutil.rmtree(path, ignore_errors=True)
+    return path
+
+
 def private_environment(profile, plugin_dirs=()):
     home = os.path.join(profile, "home")
     for sub in (".local/share", ".config", ".cache"):
