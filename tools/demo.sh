@@ -17,8 +17,7 @@ echo "== KorvelVesko.so, as a Linux host sees it"
 
 echo
 echo "== KorvelVesko.dll, as a Windows host sees it (under Wine)"
-export WINEPREFIX="$PWD/build/wine-demo" WINEDEBUG=-all
-wine "$windows_host" info "$windows_plugin" 2>/dev/null | tr -d '\r' | identification
+tests/plugin/wine_env.sh build/wine-demo "$windows_host" info "$windows_plugin" 2>/dev/null | tr -d '\r' | identification
 
 echo
 echo "== 8 bars of the factory groove, kit 0, 120 BPM"
