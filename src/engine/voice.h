@@ -1,7 +1,6 @@
 // The single voice of a pad: strikes, rendering and reset.
 #pragma once
 
-#include "engine/editor_strikes.h"
 #include "engine/pad_channel.h"
 
 struct PluginInstance;

@@ -92,6 +92,7 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, float* left
     } else {
       lastOut = out;
       out = bands.run(out);
+      // Added to +0 as renderVoice's sums are, so that a -0 leaves as +0.
       const __m128 sum = _mm_add_ps(_mm_setzero_ps(), out);
       const __m128 volume = _mm_set1_ps(hot.smoothedVol);
       const __m128 scaled = _mm_mul_ps(sum, volume);
