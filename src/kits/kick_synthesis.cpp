@@ -19,7 +19,7 @@ struct KickRecipe {
   float driveMultiplier;
 };
 
-constexpr KickRecipe kKickRecipes[12] = {
+constexpr KickRecipe kKickRecipes[kRecipeCount] = {
     {"BD: 808 Sub Boom", 0.72f, 190.0f, 46.0f, 35.0f, 4.0f, 1.6f},
     {"BD: Classic House Punch", 0.42f, 230.0f, 52.0f, 40.0f, 7.0f, 1.6f},
     {"BD: Hard Snap Transient", 0.42f, 260.0f, 48.0f, 45.0f, 7.0f, 1.6f},
@@ -36,12 +36,11 @@ constexpr KickRecipe kKickRecipes[12] = {
 
 constexpr int kHarmonicRecipe = 6;   // adds a decaying second harmonic
 constexpr int kFoldRecipe = 9;       // sine fold and a 64-step quantiser
-constexpr int kCrushRecipe = 10;     // always crushed
 
 }  // namespace
 
 KickSettings kickSettings(const StudioKit& kit, float fs) {
-  const int recipe = std::clamp(kit.recipe, 0, 11);
+  const int recipe = kitRecipe(kit);
   const KickRecipe& r = kKickRecipes[recipe];
   KickSettings settings{};
   settings.name = r.name;
@@ -51,10 +50,10 @@ KickSettings kickSettings(const StudioKit& kit, float fs) {
   settings.endHz = kit.pitch * r.endHz;
   settings.sweepRate = r.sweepRate;
   settings.amplitudeRate = r.amplitudeDecay / std::max(kit.decay, 0.55f);
-  settings.driveGain = r.driveMultiplier * (kit.drive / 1.6f);
+  settings.driveGain = r.driveMultiplier * relativeDrive(kit);
   settings.clickSpan = 0.005f * fs;
   settings.clickFrames = static_cast<std::uint32_t>(settings.clickSpan);
-  settings.crush = kit.crush || recipe == kCrushRecipe;
+  settings.crush = kitCrushes(kit);
   return settings;
 }
 
@@ -78,10 +77,9 @@ void renderKick(const KickSettings& settings, float fs, std::span<float> left, s
     }
     float y = softClip(settings.driveGain * s);
     if (settings.crush) {
-      if (i % 2 == 0) held = std::round(256.0f * y) / 256.0f;
-      y = held;
+      y = crushed(held, y, i);
     } else if (settings.recipe == kFoldRecipe) {
-      y = std::round(64.0f * y) / 64.0f;
+      y = quantised(y, 64.0f);
     }
     left[i] = y;
   }

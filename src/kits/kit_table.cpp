@@ -122,7 +122,7 @@ constexpr AlternateNames kAlternateNames = buildAlternateNames();
 constexpr float hundredths(int value) { return static_cast<float>(value / 100.0); }
 
 constexpr StudioKit alternateKit(int category, int position) {
-  const int recipe = (3 + 5 * category + 3 * position) % 12;
+  const int recipe = (3 + 5 * category + 3 * position) % kRecipeCount;
   StudioKit kit{};
   kit.name = kAlternateNames.text[category * kKitsPerAlternateBlock + position];
   kit.category = category;
@@ -131,7 +131,7 @@ constexpr StudioKit alternateKit(int category, int position) {
   kit.pitch = hundredths(88 + 3 * ((7 * (position + 1)) % 11));
   kit.decay = hundredths(78 + 4 * ((9 * position + 5 * category + 9) % 13));
   kit.drive = hundredths(120 + 10 * ((7 + 3 * category + 7 * position) % 13));
-  kit.crush = recipe == 10 || (position + 2 * category) % 9 == 8;
+  kit.crush = recipe == kCrushRecipe || (position + 2 * category) % 9 == 8;
   return kit;
 }
 
@@ -156,6 +156,12 @@ constinit const std::array<const char*, kKitCategoryCount> kitCategoryNames = {
 int clampKit(int kit) { return std::clamp(kit, 0, kKitCount - 1); }
 
 const StudioKit& kitRow(int kit) { return kitTable[clampKit(kit)]; }
+
+int kitRecipe(const StudioKit& kit) { return std::clamp(kit.recipe, 0, kRecipeCount - 1); }
+
+bool kitCrushes(const StudioKit& kit) { return kit.crush || kitRecipe(kit) == kCrushRecipe; }
+
+float relativeDrive(const StudioKit& kit) { return kit.drive / kUnityDrive; }
 
 int filterKits(int filter, std::span<int, kKitCount> rows) {
   int count = 0;

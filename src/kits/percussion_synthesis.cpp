@@ -128,7 +128,7 @@ void renderCowbell(const StudioKit& kit, float fs, std::span<float> left, std::s
   SinePhase high;
   const double lowIncrement = phaseIncrement(kit.pitch * 587.0f, fs);
   const double highIncrement = phaseIncrement(kit.pitch * 845.0f, fs);
-  const float drive = kit.drive / 1.6f;
+  const float drive = relativeDrive(kit);
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
     const float squares = advanceSquare(low, lowIncrement) + advanceSquare(high, highIncrement);
     left[i] = softClip(0.5f * squares * std::exp(-15.0f * frameTime(i, fs)) * 1.5f * drive);

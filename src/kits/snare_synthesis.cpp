@@ -19,7 +19,7 @@ struct SnareRecipe {
   float gain;
 };
 
-constexpr SnareRecipe kSnareRecipes[12] = {
+constexpr SnareRecipe kSnareRecipes[kRecipeCount] = {
     {"SD: 808 Trap Snap", 0.38f, 210.0f, 1.55f, 22.0f, 14.0f, 1.5f},
     {"SD: Classic Analog Body", 0.38f, 195.0f, 1.55f, 22.0f, 14.0f, 1.5f},
     {"SD: Punch Crack Tight", 0.38f, 210.0f, 1.55f, 22.0f, 14.0f, 1.5f},
@@ -35,14 +35,13 @@ constexpr SnareRecipe kSnareRecipes[12] = {
 };
 
 constexpr int kQuantiseRecipe = 9;   // 48-step quantiser
-constexpr int kCrushRecipe = 10;
 constexpr int kGatedRecipe = 11;
 constexpr float kGateTime = 0.24f;   // seconds
 
 }  // namespace
 
 SnareSettings snareSettings(const StudioKit& kit, float fs) {
-  const int recipe = std::clamp(kit.recipe, 0, 11);
+  const int recipe = kitRecipe(kit);
   const SnareRecipe& r = kSnareRecipes[recipe];
   SnareSettings settings{};
   settings.name = r.name;
@@ -54,10 +53,10 @@ SnareSettings snareSettings(const StudioKit& kit, float fs) {
   settings.noiseDecay = r.noiseDecay;
   settings.noiseDivisor = std::max(kit.decay, 0.6f);
   settings.gated = recipe == kGatedRecipe;
-  settings.gain = r.gain * (kit.drive / 1.6f);
+  settings.gain = r.gain * relativeDrive(kit);
   settings.clickSpan = 0.004f * fs;
   settings.clickFrames = static_cast<std::uint32_t>(settings.clickSpan);
-  settings.crush = kit.crush || recipe == kCrushRecipe;
+  settings.crush = kitCrushes(kit);
   return settings;
 }
 
@@ -84,15 +83,11 @@ void renderSnare(const SnareSettings& settings, float fs, std::span<float> left,
       r += step;
     }
     if (settings.crush) {
-      if (i % 2 == 0) {
-        heldL = std::round(256.0f * l) / 256.0f;
-        heldR = std::round(256.0f * r) / 256.0f;
-      }
-      l = heldL;
-      r = heldR;
+      l = crushed(heldL, l, i);
+      r = crushed(heldR, r, i);
     } else if (settings.recipe == kQuantiseRecipe) {
-      l = std::round(48.0f * l) / 48.0f;
-      r = std::round(48.0f * r) / 48.0f;
+      l = quantised(l, 48.0f);
+      r = quantised(r, 48.0f);
     }
     left[i] = l;
     right[i] = r;

@@ -1,4 +1,4 @@
-// Per-frame building blocks of the pad recipes: oscillator phase and the onset fade.
+// Per-frame building blocks of the pad recipes: oscillator phase, the onset fade and the bit grids.
 #pragma once
 
 #include <cmath>
@@ -38,3 +38,12 @@ inline float env4(std::uint32_t frame) { return frame < 4 ? static_cast<float>(f
 
 // Time in seconds of a frame, in 32-bit float.
 inline float frameTime(std::uint32_t frame, float fs) { return static_cast<float>(frame) / fs; }
+
+// The nearest of `steps` levels per unit.
+inline float quantised(float value, float steps) { return std::round(steps * value) / steps; }
+
+// 8-bit sample-and-hold at half rate: even frames take a new value, odd frames repeat it.
+inline float crushed(float& held, float value, std::uint32_t frame) {
+  if (frame % 2 == 0) held = quantised(value, 256.0f);
+  return held;
+}
