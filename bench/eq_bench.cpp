@@ -12,6 +12,13 @@ namespace {
 constexpr float kBenchRate = 44100.0f;
 constexpr int kBlockFrames = 512;
 
+// One item = one stereo sample; xRealTime as a multiple of real time at 44100 Hz.
+void reportRealTime(benchmark::State& state) {
+  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
+  state.SetItemsProcessed(static_cast<int64_t>(frames));
+  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
+}
+
 // range(0): gain in dB of a 1 kHz bell; 0 dB runs the exact pass-through shortcut.
 void BM_EqBandSample(benchmark::State& state) {
   EqBand band;
@@ -28,9 +35,7 @@ void BM_EqBandSample(benchmark::State& state) {
       benchmark::DoNotOptimize(r);
     }
   }
-  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
-  state.SetItemsProcessed(static_cast<int64_t>(frames));
-  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
+  reportRealTime(state);
 }
 
 // range(0): 1 to give the four default bands gain, 0 to leave them at 0 dB.
@@ -48,9 +53,7 @@ void BM_EqChainSample(benchmark::State& state) {
       benchmark::DoNotOptimize(r);
     }
   }
-  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
-  state.SetItemsProcessed(static_cast<int64_t>(frames));
-  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
+  reportRealTime(state);
 }
 
 BENCHMARK(BM_EqBandSample)->ArgName("gainDb")->Arg(0)->Arg(6);
