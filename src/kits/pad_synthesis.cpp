@@ -64,7 +64,7 @@ PreparedSample prepareSample(PadSound& sound) {
   PreparedSample prepared;
   prepared.name = sound.name;
   prepared.left = std::move(sound.left);
-  prepared.right = sound.right.empty() ? prepared.left : std::move(sound.right);
+  prepared.right = std::move(sound.right);
   prepared.pristineLeft = prepared.left;
   prepared.pristineRight = prepared.right;
   prepared.sampleRate = sound.sampleRate;
