@@ -8,14 +8,14 @@
 #include <string>
 #include <system_error>
 
+#include "engine/pad_channel.h"
 #include "kits/kit_table.h"
 #include "kits/pad_synthesis.h"
 #include "wave_writer.h"
 
 namespace {
 
-constexpr int kPadTotal = 16;
-constexpr int kHighestRate = 768000;
+constexpr int kHighestRate = static_cast<int>(kHighestSynthesisRate);
 
 const char* const kUsage =
     "usage: kit-export <kit 0..319> <pad 0..15|all> <sample-rate 1..768000> <output-folder>\n";
@@ -39,8 +39,8 @@ bool parseRequest(int argc, char** argv, ExportRequest& request) {
   if (!parseInt(argv[1], 0, kKitCount - 1, request.kit)) return false;
   if (std::strcmp(argv[2], "all") == 0) {
     request.firstPad = 0;
-    request.lastPad = kPadTotal - 1;
-  } else if (parseInt(argv[2], 0, kPadTotal - 1, request.firstPad)) {
+    request.lastPad = kPadCount - 1;
+  } else if (parseInt(argv[2], 0, kPadCount - 1, request.firstPad)) {
     request.lastPad = request.firstPad;
   } else {
     return false;
