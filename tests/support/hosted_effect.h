@@ -55,12 +55,6 @@ class HostedEffectFixture : public ::testing::Test {
     return result;
   }
 
-  std::string display(int index) {
-    std::string text;
-    textRequest(effGetParamDisplay, index, text);
-    return text;
-  }
-
   static constexpr int kHostTextBuffer = 8;
   PluginInstance* instance = nullptr;
   AEffect* effect = nullptr;
