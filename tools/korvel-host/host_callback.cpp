@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kHostVendor = "Korvel Audio";
 constexpr const char* kHostProduct = "korvel-host";
 constexpr VstIntPtr kHostVendorVersion = 1;
+constexpr VstIntPtr kHostVstVersion = 2400;
 
 constexpr const char* kHostCanDo[] = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "sizeWindow",
                                       "startStopProcess"};
@@ -57,10 +58,7 @@ HostRecord& hostRecord() {
 
 VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   HostRecord& host = hostRecord();
-  if (opcode >= 0 && opcode < static_cast<VstInt32>(std::size(host.callCounts)))
-    ++host.callCounts[opcode];
-  else
-    ++host.unknownCalls;
+  if (opcode >= 0 && opcode < static_cast<VstInt32>(std::size(host.callCounts))) ++host.callCounts[opcode];
   switch (opcode) {
     case audioMasterAutomate: host.automation.push_back({index, opt}); return 0;
     case audioMasterVersion: return kHostVstVersion;

@@ -28,10 +28,7 @@ struct HostRecord {
   int windowWidth = 0;  // last audioMasterSizeWindow request
   int windowHeight = 0;
   std::uint64_t callCounts[128];  // per host opcode
-  std::uint64_t unknownCalls = 0;
 };
-
-constexpr VstIntPtr kHostVstVersion = 2400;
 
 // korvel-host hosts one plug-in per process; the callback has no context
 // argument, so the record is process-wide.
