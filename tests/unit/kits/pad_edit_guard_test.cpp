@@ -142,6 +142,26 @@ struct RenderLoop {
   }
 };
 
+// One render pass on its own thread that stays counted in for `length`;
+// constructed once the pass is inside.
+class HeldRenderPass {
+ public:
+  HeldRenderPass(PluginInstance& instance, std::chrono::milliseconds length)
+      : audio_([this, &instance, length] {
+          instance.inRenderCount.fetch_add(1);
+          inside_.store(true);
+          std::this_thread::sleep_for(length);
+          instance.inRenderCount.fetch_sub(1);
+        }) {
+    while (!inside_.load()) std::this_thread::yield();
+  }
+  void join() { audio_.join(); }
+
+ private:
+  std::atomic<bool> inside_{false};
+  std::thread audio_;
+};
+
 TEST_F(PadEditGuardTest, ConcurrencyKitChangesWhileRendering) {
   selectKit(*instance, 0);
   RenderLoop render{*instance};
@@ -157,14 +177,7 @@ TEST_F(PadEditGuardTest, ConcurrencyKitChangesWhileRendering) {
 
 TEST_F(PadEditGuardTest, ConcurrencyPassBlockedPastTheLimitMakesTheCommitGiveUp) {
   selectKit(*instance, 0);
-  std::atomic<bool> inside{false};
-  std::thread audio([&] {
-    instance->inRenderCount.fetch_add(1);
-    inside.store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    instance->inRenderCount.fetch_sub(1);
-  });
-  while (!inside.load()) std::this_thread::yield();
+  HeldRenderPass audio(*instance, std::chrono::milliseconds(350));
   synthesizePad(*instance, 1, 131);
   EXPECT_EQ(instance->padKit[1], 0);
   EXPECT_EQ(instance->pads[1].sample.name, "SD: 808 Trap Snap");
@@ -176,14 +189,7 @@ TEST_F(PadEditGuardTest, ConcurrencyPassBlockedPastTheLimitMakesTheCommitGiveUp)
 
 TEST_F(PadEditGuardTest, ConcurrencyShortPassIsWaitedOut) {
   selectKit(*instance, 0);
-  std::atomic<bool> inside{false};
-  std::thread audio([&] {
-    instance->inRenderCount.fetch_add(1);
-    inside.store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    instance->inRenderCount.fetch_sub(1);
-  });
-  while (!inside.load()) std::this_thread::yield();
+  HeldRenderPass audio(*instance, std::chrono::milliseconds(50));
   const Clock::time_point start = Clock::now();
   synthesizePad(*instance, 2, 5);
   EXPECT_GE(millisecondsSince(start), 40);
