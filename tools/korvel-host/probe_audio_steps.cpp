@@ -1,7 +1,6 @@
 // Probe steps on the audio callback, MIDI event lists and the host transport.
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <sstream>
