@@ -125,18 +125,9 @@ BENCHMARK(BM_DriveProcessBlockDrumLoop)->Arg(512)->Arg(64);
 
 // The tail of a decaying hit: tiny steps take the saturators' midpoint branch.
 void BM_DriveProcessQuietTail(benchmark::State& bench) {
-  buildLnCoshTable();
-  DriveState drive;
-  resetDrive(drive);
-  int n = 0;
-  for (auto _ : bench) {
-    float l = static_cast<float>(1e-4 * ((n & 15) - 8) / 8.0), r = l;
-    driveProcess(drive, l, r, 0.75f, 48000.0f);
-    benchmark::DoNotOptimize(l);
-    benchmark::DoNotOptimize(r);
-    ++n;
-  }
-  bench.SetItemsProcessed(bench.iterations());
+  std::vector<float> tail(16);
+  for (int n = 0; n < 16; ++n) tail[n] = static_cast<float>(1e-4 * (n - 8) / 8.0);
+  runDrive(bench, tail, tail, 0.75f);
 }
 BENCHMARK(BM_DriveProcessQuietTail);
 
