@@ -114,30 +114,32 @@ Stereo scaledStimulus(float gain) {
 }
 
 // Amount and rate change only where a block starts, as a host delivers them.
-DriveRun bySample(const BlockCase& c, int blockLength) {
+// process(run, start, frames, amount, rate) runs one block.
+template <typename ProcessBlock>
+DriveRun inBlocks(const BlockCase& c, int blockLength, ProcessBlock process) {
   DriveRun run{scaledStimulus(c.gain), DriveState{}, 0};
   resetDrive(run.drive);
   const int length = static_cast<int>(run.out.left.size());
   for (int start = 0; start < length; start += blockLength) {
-    const float amount = amountAt(c, start), rate = rateAt(c, start, length);
-    for (int i = start; i < std::min(length, start + blockLength); ++i) {
-      driveProcess(run.drive, run.out.left[i], run.out.right[i], amount, rate);
-      // Only a reset leaves the coefficients unmade after a processed sample.
-      if (run.drive.cachedRate < 0.0f && amount > kDriveBypassAmount) ++run.resets;
-    }
+    process(run, start, std::min(blockLength, length - start), amountAt(c, start), rateAt(c, start, length));
   }
   return run;
 }
 
+DriveRun bySample(const BlockCase& c, int blockLength) {
+  return inBlocks(c, blockLength, [](DriveRun& run, int start, int frames, float amount, float rate) {
+    for (int i = start; i < start + frames; ++i) {
+      driveProcess(run.drive, run.out.left[i], run.out.right[i], amount, rate);
+      // Only a reset leaves the coefficients unmade after a processed sample.
+      if (run.drive.cachedRate < 0.0f && amount > kDriveBypassAmount) ++run.resets;
+    }
+  });
+}
+
 DriveRun byBlock(const BlockCase& c, int blockLength) {
-  DriveRun run{scaledStimulus(c.gain), DriveState{}, 0};
-  resetDrive(run.drive);
-  const int length = static_cast<int>(run.out.left.size());
-  for (int start = 0; start < length; start += blockLength) {
-    driveProcessBlock(run.drive, run.out.left.data() + start, run.out.right.data() + start,
-                      std::min(blockLength, length - start), amountAt(c, start), rateAt(c, start, length));
-  }
-  return run;
+  return inBlocks(c, blockLength, [](DriveRun& run, int start, int frames, float amount, float rate) {
+    driveProcessBlock(run.drive, run.out.left.data() + start, run.out.right.data() + start, frames, amount, rate);
+  });
 }
 
 int firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
@@ -145,6 +147,12 @@ int firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
     if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return static_cast<int>(i);
   }
   return -1;
+}
+
+void expectSameRun(const DriveRun& actual, const DriveRun& expected, int blockLength) {
+  EXPECT_EQ(firstDifference(actual.out.left, expected.out.left), -1) << "left, blocks of " << blockLength;
+  EXPECT_EQ(firstDifference(actual.out.right, expected.out.right), -1) << "right, blocks of " << blockLength;
+  EXPECT_EQ(stateBits(actual.drive).bits, stateBits(expected.drive).bits) << "blocks of " << blockLength;
 }
 
 class DriveBlock : public ::testing::TestWithParam<BlockCase> {};
@@ -156,9 +164,7 @@ TEST_P(DriveBlock, MatchesTheDriveSampleBySampleBitForBit) {
   for (const int blockLength : {1, 7, 16, 64, 333, whole}) {
     const DriveRun expected = bySample(c, blockLength);
     const DriveRun actual = byBlock(c, blockLength);
-    EXPECT_EQ(firstDifference(actual.out.left, expected.out.left), -1) << "left, blocks of " << blockLength;
-    EXPECT_EQ(firstDifference(actual.out.right, expected.out.right), -1) << "right, blocks of " << blockLength;
-    EXPECT_EQ(stateBits(actual.drive).bits, stateBits(expected.drive).bits) << "blocks of " << blockLength;
+    expectSameRun(actual, expected, blockLength);
   }
 }
 
@@ -170,9 +176,7 @@ TEST(DriveBlock, OverflowingOutputResetsTheDriveAtTheSameSample) {
     const DriveRun expected = bySample(overflow, blockLength);
     const DriveRun actual = byBlock(overflow, blockLength);
     EXPECT_GT(expected.resets, 0);
-    EXPECT_EQ(firstDifference(actual.out.left, expected.out.left), -1) << "left, blocks of " << blockLength;
-    EXPECT_EQ(firstDifference(actual.out.right, expected.out.right), -1) << "right, blocks of " << blockLength;
-    EXPECT_EQ(stateBits(actual.drive).bits, stateBits(expected.drive).bits) << "blocks of " << blockLength;
+    expectSameRun(actual, expected, blockLength);
   }
 }
 
