@@ -16,8 +16,6 @@ constexpr float kSwingShapingFrom = 0.05f;
 constexpr float kTripletLate = 0.44f;  // fraction of a step the main hit of a triplet step moves by
 constexpr int kMaxRatchet = 8;
 
-double tempoOrFallback(double tempo) { return tempo > 20.0 && tempo < 999.0 ? tempo : kFallbackTempo; }
-
 float unitOrZero(float value) { return value >= 0.0f ? std::min(value, 1.0f) : 0.0f; }
 
 Pattern& playingPattern(PluginInstance& instance) {
@@ -144,6 +142,8 @@ void advanceStep(PluginInstance& instance) {
 }
 
 }  // namespace
+
+double tempoOrFallback(double tempo) { return tempo > 20.0 && tempo < 999.0 ? tempo : kFallbackTempo; }
 
 std::uint32_t swungStepLength(const SequencerState& state, int step) {
   const double stretch = step % 4 < 2 ? 1.0 + 0.35 * state.swing : 1.0 - 0.35 * state.swing;

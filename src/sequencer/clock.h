@@ -39,5 +39,7 @@ void clockBlockStart(PluginInstance& instance, bool transportRuns, double ppqPos
 void clockSample(PluginInstance& instance);
 // Back to the start of the bar (transport stopped, or creation).
 void resetClockPosition(SequencerState& state);
+// The host's tempo, or kFallbackTempo outside (20, 999) BPM or when it is no number.
+double tempoOrFallback(double tempo);
 // Swung length of step `step` in samples for the block's base length and swing.
 std::uint32_t swungStepLength(const SequencerState& state, int step);
