@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "engine/delay_rate.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kNoteBeats[kDelayNoteCount] = {0.125, 0.25, 0.5, 0.75, 1.0, 2.0, 4.0};
 constexpr float kReadMin = 12.0f;
 constexpr float kReadMax = 131056.0f;
@@ -182,7 +182,7 @@ double readDistance(double d) {
 void updateMixGains(SendDelay& delay, float m) {
   if (m == delay.mixFor) return;
   delay.mixFor = m;
-  const double angle = m * kPi / 2.0;
+  const double angle = m * std::numbers::pi / 2.0;
   delay.dryMix = static_cast<float>(std::cos(angle));
   // The lift at low mix settings keeps a little wet audible where equal power would bury it.
   delay.wetMix = static_cast<float>(std::sin(angle) * (1.0 + 0.38 * (1.0 - m)));
@@ -278,7 +278,7 @@ void advanceIndicator(SendDelay& delay, bool refresh, bool pingPong) {
   delay.indicatorPhase += 1.0 / std::max(static_cast<double>(delay.smoothedDelay), 100.0);
   if (delay.indicatorPhase >= 2.0) delay.indicatorPhase -= 2.0;
   // The editor looks every 16 ms; a cosine per sample would buy it nothing.
-  if (refresh) delay.pingPongIndicator = pingPong ? static_cast<float>(std::cos(kPi * delay.indicatorPhase)) : 0.0f;
+  if (refresh) delay.pingPongIndicator = pingPong ? static_cast<float>(std::cos(std::numbers::pi * delay.indicatorPhase)) : 0.0f;
 }
 
 struct LinePair {

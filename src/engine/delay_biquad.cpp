@@ -1,12 +1,12 @@
 #include "engine/delay_biquad.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "engine/delay_rate.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kShelfSlopeOne = 0.7071067811865476;
 constexpr double kMaxFrequencyShare = 0.45;
 
@@ -16,7 +16,7 @@ struct Angle {
 
 Angle angleOf(double hz, double minHz, double fs) {
   const double f = std::min(std::max(hz, minHz), kMaxFrequencyShare * fs);
-  const double w0 = 2.0 * kPi * f / fs;
+  const double w0 = 2.0 * std::numbers::pi * f / fs;
   return {std::cos(w0), std::sin(w0)};
 }
 
@@ -81,7 +81,7 @@ FloatBiquad highPass(double hz, double q, float rate) {
 }
 
 double biquadPowerResponse(const FloatBiquad& f, double hz, float rate) {
-  const double w = 2.0 * kPi * hz / delayWorkingRate(rate);
+  const double w = 2.0 * std::numbers::pi * hz / delayWorkingRate(rate);
   const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2 * w), s2 = std::sin(2 * w);
   const double nRe = f.b0 + f.b1 * c1 + f.b2 * c2, nIm = -(f.b1 * s1 + f.b2 * s2);
   const double dRe = 1.0 + f.a1 * c1 + f.a2 * c2, dIm = -(f.a1 * s1 + f.a2 * s2);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/delay_rate.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958647692;
 constexpr double kButterworthQ1 = 0.541196;
 constexpr double kButterworthQ2 = 1.306563;
 constexpr double kFlatQ = 0.707;  // close to Butterworth
@@ -78,7 +78,7 @@ CharacterOutput processOilCan(OilCanMemory& m, const OilCanTuning& t, DcBlock16 
   mL = processBiquad(t.lowPass, m.lowPassMemory[0], allpass(m.b, mL, 0.38f));
   float mR = allpass(m.e, 0.82f * in.xR + 0.46f * leftLate + 0.28f * rightEarly, 0.42f);
   mR = processBiquad(t.lowPass, m.lowPassMemory[1], allpass(m.f, mR, 0.38f));
-  const float wobble = static_cast<float>(0.06 * std::sin(kTwoPi * 2.0 * in.lfoPhase));
+  const float wobble = static_cast<float>(0.06 * std::sin(2.0 * std::numbers::pi * 2.0 * in.lfoPhase));
   const float k = 1.2f + 0.6f * in.drive;
   const float yL = dcBlock16(biasedSat((0.94f + wobble) * mL, m.sat[0], k, 0.04f), dc[0], in.dcR);
   const float yR = dcBlock16(biasedSat((0.94f - wobble) * mR, m.sat[1], k, 0.04f), dc[1], in.dcR);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 
 struct DcBlock16 {
   float previousIn = 0.0f;
@@ -10,7 +11,7 @@ struct DcBlock16 {
 
 // R = exp(-2 pi 16 / fs), refreshed with the rate.
 inline float dcBlock16Coefficient(double fs) {
-  return static_cast<float>(std::exp(-2.0 * 3.14159265358979323846 * 16.0 / fs));
+  return static_cast<float>(std::exp(-2.0 * std::numbers::pi * 16.0 / fs));
 }
 
 inline float dcBlock16(float x, DcBlock16& state, float r) {

@@ -1,13 +1,13 @@
 // The shimmer model: an octave-and-fifth pitch shifter inside the feedback loop, then diffusion.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/delay_characters.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2.0;
+constexpr double kHalfPi = std::numbers::pi / 2.0;
 constexpr int kHeadGuard = 4;  // keeps the interpolation taps clear of the write index
 constexpr double kOctaveStep = 1.0 / kHeadSpan;
 constexpr double kFifthStep = 0.00024331402;  // ratio 1 + 2048 x step = 1.4983
@@ -26,8 +26,8 @@ double halfTurn(double p) { return p + 0.5 >= 1.0 ? p - 0.5 : p + 0.5; }
 // Two heads half a cycle apart, each faded out by a sine window where it jumps.
 float shiftRead(const float* ring, int i0, double p) {
   const double q = halfTurn(p);
-  const double a = ringTap(ring, i0, (1.0 - p) * kHeadSpan + kHeadGuard) * std::sin(kPi * p);
-  const double b = ringTap(ring, i0, (1.0 - q) * kHeadSpan + kHeadGuard) * std::sin(kPi * q);
+  const double a = ringTap(ring, i0, (1.0 - p) * kHeadSpan + kHeadGuard) * std::sin(std::numbers::pi * p);
+  const double b = ringTap(ring, i0, (1.0 - q) * kHeadSpan + kHeadGuard) * std::sin(std::numbers::pi * q);
   return static_cast<float>(a + b);
 }
 
@@ -99,6 +99,6 @@ void idleShimmer(ShimmerMemory& m) {
 
 void buildOctaveWindow(ShimmerTuning& t) {
   if (t.octaveWindowReady) return;
-  for (int k = 0; k < kHeadSpan; ++k) t.octaveWindow[k] = std::sin(kPi * (k / static_cast<double>(kHeadSpan)));
+  for (int k = 0; k < kHeadSpan; ++k) t.octaveWindow[k] = std::sin(std::numbers::pi * (k / static_cast<double>(kHeadSpan)));
   t.octaveWindowReady = true;
 }

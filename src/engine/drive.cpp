@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/double_pair.h"
 #include "engine/drive_stages.h"
@@ -10,11 +11,10 @@
 namespace {
 
 constexpr float kDriveFallbackRate = 48000.0f;
-constexpr double kPi = 3.14159265358979323846;
 
 // Prewarped gain, limited below Nyquist so low host rates stay stable.
 float clampedTan(float hz, float fs) {
-  return static_cast<float>(std::tan(kPi * std::min(static_cast<double>(hz) / fs, 0.45)));
+  return static_cast<float>(std::tan(std::numbers::pi * std::min(static_cast<double>(hz) / fs, 0.45)));
 }
 
 float onePoleCoefficient(float hz, float fs) {
