@@ -74,10 +74,11 @@ CharacterOutput processOilCan(OilCanMemory& m, const OilCanTuning& t, DcBlock16 
   const float leftLate = readLine(lines.left, lines.writeIndex, 0.618 * in.leftDelay);
   const float leftEarly = readLine(lines.left, lines.writeIndex, 0.382 * in.leftDelay);
   const float rightEarly = readLine(lines.right, lines.writeIndex, 0.382 * in.rightDelay);
-  float mL = allpass(m.a, 0.82f * in.xL + 0.46f * rightLate + 0.28f * leftEarly, 0.42f);
-  mL = processBiquad(t.lowPass, m.lowPassMemory[0], allpass(m.b, mL, 0.38f));
-  float mR = allpass(m.e, 0.82f * in.xR + 0.46f * leftLate + 0.28f * rightEarly, 0.42f);
-  mR = processBiquad(t.lowPass, m.lowPassMemory[1], allpass(m.f, mR, 0.38f));
+  DiffuserPairs& d = m.diffusers;
+  float mL = allpass(d.a, 0.82f * in.xL + 0.46f * rightLate + 0.28f * leftEarly, 0.42f);
+  mL = processBiquad(t.lowPass, m.lowPassMemory[0], allpass(d.b, mL, 0.38f));
+  float mR = allpass(d.e, 0.82f * in.xR + 0.46f * leftLate + 0.28f * rightEarly, 0.42f);
+  mR = processBiquad(t.lowPass, m.lowPassMemory[1], allpass(d.f, mR, 0.38f));
   const float wobble = static_cast<float>(0.06 * std::sin(2.0 * std::numbers::pi * 2.0 * in.lfoPhase));
   const float k = 1.2f + 0.6f * in.drive;
   const float yL = dcBlock16(biasedSat((0.94f + wobble) * mL, m.sat[0], k, 0.04f), dc[0], in.dcR);
@@ -96,8 +97,9 @@ CharacterOutput processDigital(DigitalMemory& m, DcBlock16 (&dc)[2], const Chara
   float xL = in.xL, xR = in.xR;
   const float g = digitalDiffuserGain(in.tone);
   if (g > 0.0f) {
-    xL = allpass(m.b, allpass(m.a, xL, g), 0.88f * g);
-    xR = allpass(m.f, allpass(m.e, xR, g), 0.88f * g);
+    DiffuserPairs& d = m.diffusers;
+    xL = allpass(d.b, allpass(d.a, xL, g), 0.88f * g);
+    xR = allpass(d.f, allpass(d.e, xR, g), 0.88f * g);
   }
   const float k = saturatorDrive(0.8f + 0.55f * in.drive);
   const float yL = dcBlock16(adaaTanhStep(xL, m.tanhMemory[0], k) / k, dc[0], in.dcR);
@@ -163,18 +165,10 @@ void idleCharacter(DelayCharacters& characters, int type, float tone, float fs) 
       followBias(m.tape, 0.0f, 0.0f, fs);
       return;
     case kDelayOilCan:
-      idleDiffuser(m.oilCan.a);
-      idleDiffuser(m.oilCan.b);
-      idleDiffuser(m.oilCan.e);
-      idleDiffuser(m.oilCan.f);
+      idleDiffuserPairs(m.oilCan.diffusers);
       return;
     case kDelayDigital:
-      if (digitalDiffuserGain(tone) > 0.0f) {
-        idleDiffuser(m.digital.a);
-        idleDiffuser(m.digital.b);
-        idleDiffuser(m.digital.e);
-        idleDiffuser(m.digital.f);
-      }
+      if (digitalDiffuserGain(tone) > 0.0f) idleDiffuserPairs(m.digital.diffusers);
       return;
     case kDelayShimmer:
       idleShimmer(m.shimmer);

@@ -44,11 +44,23 @@ struct TapeTuning {
   FloatBiquad toneLowPass, lowCut, headBump;
 };
 
-struct OilCanMemory {
+// Two allpasses in series per channel: 149 and 233 samples on the left, 173 and 269 on the right.
+struct DiffuserPairs {
   Diffuser<149> a;
   Diffuser<233> b;
   Diffuser<173> e;
   Diffuser<269> f;
+};
+
+inline void idleDiffuserPairs(DiffuserPairs& d) {
+  idleDiffuser(d.a);
+  idleDiffuser(d.b);
+  idleDiffuser(d.e);
+  idleDiffuser(d.f);
+}
+
+struct OilCanMemory {
+  DiffuserPairs diffusers;
   BiquadMemory lowPassMemory[2], peakMemory[2];
   BiasedSat sat[2];
 };
@@ -58,10 +70,7 @@ struct OilCanTuning {
 };
 
 struct DigitalMemory {
-  Diffuser<149> a;
-  Diffuser<233> b;
-  Diffuser<173> e;
-  Diffuser<269> f;
+  DiffuserPairs diffusers;
   AdaaTanh tanhMemory[2];
 };
 
