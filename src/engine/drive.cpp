@@ -81,8 +81,7 @@ void resetDrive(DriveState& state) { state = DriveState{}; }
 
 void driveProcess(DriveState& st, float& left, float& right, float amount, float hostRate) {
   if (!(amount > kDriveBypassAmount)) {
-    if (!std::isfinite(left)) left = 0.0f;
-    if (!std::isfinite(right)) right = 0.0f;
+    silenceNonFinite(left, right);
     return;
   }
   const Pair in = finiteDriveInputs(left, right);
@@ -106,7 +105,6 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   right = static_cast<float>(y[1]);
   if (!std::isfinite(left) || !std::isfinite(right)) {
     resetDrive(st);
-    if (!std::isfinite(left)) left = 0.0f;
-    if (!std::isfinite(right)) right = 0.0f;
+    silenceNonFinite(left, right);
   }
 }

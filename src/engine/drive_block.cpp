@@ -34,13 +34,6 @@ struct DriveChunk {
   DriveBandPassLanes tilt[kDriveChunkTicks + 1];  // presence lanes before the first tick and after each
 };
 
-void bypassBlock(float* left, float* right, int frames) {
-  for (int i = 0; i < frames; ++i) {
-    if (!std::isfinite(left[i])) left[i] = 0.0f;
-    if (!std::isfinite(right[i])) right[i] = 0.0f;
-  }
-}
-
 // The filter memories in locals, so they stay in registers through the loop.
 void runSplit(DriveState& st, DriveChunk& c, int n) {
   DrivePair split140[2] = {st.split140[0], st.split140[1]};
@@ -158,7 +151,7 @@ void driveChunk(DriveState& st, float* left, float* right, int n, float amount, 
 
 void driveProcessBlock(DriveState& state, float* left, float* right, int frames, float amount, float hostRate) {
   if (!(amount > kDriveBypassAmount)) {
-    bypassBlock(left, right, frames);
+    for (int i = 0; i < frames; ++i) silenceNonFinite(left[i], right[i]);
     return;
   }
   for (int done = 0; done < frames; done += kDriveChunkLength) {

@@ -28,6 +28,12 @@ void prepareDrive(DriveState& st, float amount, float hostRate);
 // Presence band-pass coefficients from the current tiltHz.
 void retuneTilt(DriveState& st);
 
+// The bypass and a drive that had to start over pass nothing non-finite on.
+inline void silenceNonFinite(float& left, float& right) {
+  if (!std::isfinite(left)) left = 0.0f;
+  if (!std::isfinite(right)) right = 0.0f;
+}
+
 // Non-finite inputs become 0.
 inline Pair finiteDriveInputs(float left, float right) {
   const Pair raw{left, right};
