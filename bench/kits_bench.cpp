@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/plugin_instance.h"
+#include "kits/kit_table.h"
 #include "kits/pad_synthesis.h"
 
 namespace {
@@ -14,7 +15,7 @@ void selectKitAtRate(benchmark::State& state) {
   int kit = 0;
   for (auto _ : state) {
     selectKit(*instance, kit);
-    kit = (kit + 37) % 320;
+    kit = (kit + 37) % kKitCount;
     benchmark::DoNotOptimize(instance->pads[0].sample.left.data());
   }
   state.SetLabel("all 16 pads");
