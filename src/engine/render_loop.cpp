@@ -243,7 +243,7 @@ void renderBlock(PluginInstance& instance, float** outputs, int numOutputs, int 
   } else {
     mix.idleBlocks = 0;
   }
-  if (!(tempo > 20.0 && tempo < 999.0)) tempo = 120.0;
+  tempo = tempoOrFallback(tempo);
   clockBlockStart(instance, transportRuns, ppqPosition, tempo);
   const bool anySolo = anyPadSoloed(instance.pads);
 

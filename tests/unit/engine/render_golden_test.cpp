@@ -9,7 +9,6 @@
 #include "engine/note_repeat.h"
 #include "engine/voice.h"
 #include "host/parameters.h"
-#include "kits/white_noise.h"
 #include "bit_hash.h"
 #include "instance_fixture.h"
 
@@ -34,10 +33,8 @@ class RenderGolden : public InstanceFixture, public ::testing::WithParamInterfac
   static constexpr int kFrames = 1000;  // the largest block of the cycle
 
   void SetUp() override {
-    random_stream::state = 1;  // the kit's noise, as a fresh audio thread draws it
     InstanceFixture::SetUp();
-    buffers.assign(kMaxOutputs, std::vector<float>(kFrames, 0.0f));
-    for (int c = 0; c < kMaxOutputs; ++c) pointers[c] = buffers[c].data();
+    allocateBuffers(kFrames);
   }
 
   void setParameter(int index, float value) { applyParameter(*instance, index, value, false); }
