@@ -94,11 +94,15 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   if (retuneTick) retuneTilt(st);
 
   const DriveShape& sh = st.shape;
-  const Pair lowOut = driveLowBand(st.satLow, sh, bands.low, levels.kLow);
-  const Pair midOut = driveMidBand(st.band290, st.bandTilt, st.satMid, sh, st.lanes.band290, st.lanes.bandTilt,
-                                   bands.mid);
-  const Pair midHigh = midOut + driveHighBand(st.satHigh, sh, bands.high, levels.envHigh);
-  const Pair out = driveOutputSaturation(st.satOut, sh, driveWiden(lowOut, midHigh, sh.width));
+  const DriveSaturatorFeed low = driveLowFeed(sh, bands.low);
+  const Pair lowOut = blend(low.dry, tanhSatPair(low.in, st.satLow, saturatorK(levels.kLow)), sh.lowMix);
+  const DriveSaturatorFeed mid =
+      driveMidFeed(st.band290, st.bandTilt, sh, st.lanes.band290, st.lanes.bandTilt, bands.mid);
+  const Pair midOut = blend(mid.dry, tanhSatPair(mid.in, st.satMid, sh.midK), sh.midMix);
+  const Pair midHigh = midOut + driveHighMix(sh, bands.high, tanhSatPair(bands.high, st.satHigh, sh.highK),
+                                             levels.envHigh);
+  const Pair wide = driveWiden(lowOut, midHigh, sh.width);
+  const Pair out = blend(wide, tanhSatPair(wide, st.satOut, sh.lift), sh.outMix);
   const Pair y = driveBack(st, st.dc, out, retuneTick, st.rmsIn);
 
   left = static_cast<float>(y[0]);

@@ -9,12 +9,13 @@
 
 #include "engine/double_pair.h"
 #include "engine/drive.h"
+#include "engine/drive_saturator_block.h"
 #include "engine/drive_stages.h"
 
 namespace {
 
 // Small enough that a chunk's intermediate values stay in the first-level cache.
-constexpr int kDriveChunkLength = 64;
+constexpr int kDriveChunkLength = kSaturatorRunMax;
 constexpr int kDriveChunkTicks = kDriveChunkLength / kDriveRetuneInterval;
 
 // Each sample's values between the stages.
@@ -26,6 +27,8 @@ struct DriveChunk {
   Pair mid[kDriveChunkLength];  // then mid and high together, then the saturated output
   Pair high[kDriveChunkLength];
   Pair lowOut[kDriveChunkLength];
+  Pair dry[kDriveChunkLength];  // a band before its saturator
+  Pair wet[kDriveChunkLength];  // what the saturator takes, then what it gives
   double kLow[kDriveChunkLength];
   double rmsIn[kDriveChunkLength];
   float envHigh[kDriveChunkLength];
@@ -71,41 +74,47 @@ void runLevels(DriveState& st, DriveChunk& c, int n) {
   st.sampleCounter = advancedDriveCounter(st.sampleCounter, n);
 }
 
+// Each band's saturator runs over the chunk between a pass that feeds it and one that blends it.
 void runLowBand(DriveState& st, DriveChunk& c, int n) {
-  DriveSaturator sat = st.satLow;
-  for (int i = 0; i < n; ++i) c.lowOut[i] = driveLowBand(sat, st.shape, c.low[i], c.kLow[i]);
-  st.satLow = sat;
+  for (int i = 0; i < n; ++i) {
+    const DriveSaturatorFeed feed = driveLowFeed(st.shape, c.low[i]);
+    c.dry[i] = feed.dry;
+    c.wet[i] = feed.in;
+  }
+  tanhSatRunVaryingK(st.satLow, c.kLow, c.wet, c.wet, n);
+  for (int i = 0; i < n; ++i) c.lowOut[i] = blend(c.dry[i], c.wet[i], st.shape.lowMix);
 }
 
 // Each run between ticks with the presence lanes the front made for it.
-[[gnu::noinline]] void runMidBand(DriveState& st, DriveChunk& c, int n) {
+void runMidBand(DriveState& st, DriveChunk& c, int n) {
   DriveSvf band290 = st.band290;
   DriveSvf bandTilt = st.bandTilt;
-  DriveSaturator sat = st.satMid;
   const DriveBandPassLanes lanes290 = st.lanes.band290;
   int i = 0;
   for (int t = 0; t <= c.ticks; ++t) {
     const int end = t < c.ticks ? c.firstTick + t * kDriveRetuneInterval : n;  // a tick starts its run
     const DriveBandPassLanes lanesTilt = c.tilt[t];
-    for (; i < end; ++i) c.mid[i] = driveMidBand(band290, bandTilt, sat, st.shape, lanes290, lanesTilt, c.mid[i]);
+    for (; i < end; ++i) {
+      const DriveSaturatorFeed feed = driveMidFeed(band290, bandTilt, st.shape, lanes290, lanesTilt, c.mid[i]);
+      c.dry[i] = feed.dry;
+      c.wet[i] = feed.in;
+    }
   }
   st.band290 = band290;
   st.bandTilt = bandTilt;
-  st.satMid = sat;
+  tanhSatRun(st.satMid, st.shape.midK, c.wet, c.wet, n);
+  for (i = 0; i < n; ++i) c.mid[i] = blend(c.dry[i], c.wet[i], st.shape.midMix);
 }
 
-[[gnu::noinline]] void runHighBand(DriveState& st, DriveChunk& c, int n) {
-  DriveSaturator sat = st.satHigh;
-  for (int i = 0; i < n; ++i) c.mid[i] += driveHighBand(sat, st.shape, c.high[i], c.envHigh[i]);
-  st.satHigh = sat;
+void runHighBand(DriveState& st, DriveChunk& c, int n) {
+  tanhSatRun(st.satHigh, st.shape.highK, c.high, c.wet, n);
+  for (int i = 0; i < n; ++i) c.mid[i] += driveHighMix(st.shape, c.high[i], c.wet[i], c.envHigh[i]);
 }
 
 void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
-  DriveSaturator sat = st.satOut;
-  for (int i = 0; i < n; ++i) {
-    c.mid[i] = driveOutputSaturation(sat, st.shape, driveWiden(c.lowOut[i], c.mid[i], st.shape.width));
-  }
-  st.satOut = sat;
+  for (int i = 0; i < n; ++i) c.dry[i] = driveWiden(c.lowOut[i], c.mid[i], st.shape.width);
+  tanhSatRun(st.satOut, st.shape.lift, c.dry, c.wet, n);
+  for (int i = 0; i < n; ++i) c.mid[i] = blend(c.dry[i], c.wet[i], st.shape.outMix);
 }
 
 // Level match and DC blocker into the channels. False when an output is not finite: driveProcess

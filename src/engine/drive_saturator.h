@@ -69,6 +69,21 @@ inline Pair tableTanhPair(Pair u) {
   return Pair{left, right};
 }
 
+// The antiderivative quotient from ln cosh at k x and at k p, or the midpoint's tanh where the
+// step is too small for it; then the linear part of x added back.
+[[gnu::always_inline]] inline Pair saturatedFromLnCosh(Pair x, Pair p, Pair lx, Pair lp, const DriveSaturatorK& drive) {
+  const Pair mid = (x + p) * both(0.5);
+  const Pair step = x - p;
+  // Lanes with a tiny step divide by (nearly) zero here; the midpoint form replaces them.
+  Pair y = (lx - lp) * (both(1.0) / (step * load(drive.squared)));
+  const PairBits tiny = absolute(step) < both(kAdaaMinStep);
+  if (laneMask(tiny) != 0) {
+    const Pair k = load(drive.lanes);
+    y = select(tiny, tableTanhPair(singlePrecision(mid * k)) / k, y);
+  }
+  return y - mid + x;
+}
+
 // ln cosh at the previous input is this sample's other table lookup when the drive k is unchanged.
 // Both arguments inside the table also means both inputs are finite and every result is.
 // k >= 1 in every stage of the drive, so tanhSat's lower limit on k never applies.
@@ -83,14 +98,8 @@ inline Pair tableTanhPair(Pair u) {
   }
   const Pair lx = lnCoshTableInside(kx);
   const Pair lp = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p * k);
-  const Pair mid = (x + p) * both(0.5);
-  const Pair step = x - p;
-  // Lanes with a tiny step divide by (nearly) zero here; the midpoint form replaces them.
-  Pair y = (lx - lp) * (both(1.0) / (step * load(drive.squared)));
-  const PairBits tiny = absolute(step) < both(kAdaaMinStep);
-  if (laneMask(tiny) != 0) y = select(tiny, tableTanhPair(singlePrecision(mid * k)) / k, y);
   store(sat.previousIn, x);
   store(sat.previousLnCosh, lx);
   sat.lnCoshK = drive.k;
-  return y - mid + x;
+  return saturatedFromLnCosh(x, p, lx, lp, drive);
 }

@@ -104,30 +104,36 @@ inline DriveSaturatorK saturatorK(double k) {
   return drive;
 }
 
-// Both sides move toward the mono low end before saturating.
-[[gnu::always_inline]] inline Pair driveLowBand(DriveSaturator& sat, const DriveShape& sh, Pair low, double kLow) {
+// A band before its saturator: the dry signal the saturated one is blended with, and what the
+// saturator takes.
+struct DriveSaturatorFeed {
+  Pair dry;
+  Pair in;
+};
+
+inline Pair blend(Pair dry, Pair wet, const DrivePair& amount) { return dry + (wet - dry) * load(amount); }
+
+// Both sides move toward the mono low end; the saturator gets the even curvature added.
+[[gnu::always_inline]] inline DriveSaturatorFeed driveLowFeed(const DriveShape& sh, Pair low) {
   const double lowMono = laneSum(low) * 0.5;
   const Pair x = low + (lowMono - low) * load(sh.lowPull);
-  const Pair y = tanhSatPair(x + load(sh.lowCurve) * x * x, sat, saturatorK(kLow));
-  return x + (y - x) * load(sh.lowMix);
+  return {x, x + load(sh.lowCurve) * x * x};
 }
 
-// A 290 Hz cut, then a lift at the presence frequency, then saturation.
-[[gnu::always_inline]] inline Pair driveMidBand(DriveSvf& band290, DriveSvf& bandTilt, DriveSaturator& sat,
-                                                const DriveShape& sh, const DriveBandPassLanes& lanes290,
-                                                const DriveBandPassLanes& lanesTilt, Pair mid) {
+// A 290 Hz cut, then a lift at the presence frequency for the saturator.
+[[gnu::always_inline]] inline DriveSaturatorFeed driveMidFeed(DriveSvf& band290, DriveSvf& bandTilt,
+                                                              const DriveShape& sh, const DriveBandPassLanes& lanes290,
+                                                              const DriveBandPassLanes& lanesTilt, Pair mid) {
   const Pair bp290 = driveBandPass(band290, mid, lanes290);
   const Pair x = mid - load(sh.midCut) * bp290;
   const Pair bpTilt = driveBandPass(bandTilt, x, lanesTilt);
-  const Pair y = tanhSatPair(x + load(sh.midCut) * bpTilt, sat, sh.midK);
-  return x + (y - x) * load(sh.midMix);
+  return {x, x + load(sh.midCut) * bpTilt};
 }
 
 // Lifted, and damped as the high envelope grows.
-[[gnu::always_inline]] inline Pair driveHighBand(DriveSaturator& sat, const DriveShape& sh, Pair high, float envHigh) {
-  const Pair y = tanhSatPair(high, sat, sh.highK);
+[[gnu::always_inline]] inline Pair driveHighMix(const DriveShape& sh, Pair high, Pair saturated, float envHigh) {
   const double scale = sh.lift.k / (1.0 + sh.highDamping * envHigh);
-  return (high + (y - high) * load(sh.highMix)) * scale;
+  return blend(high, saturated, sh.highMix) * scale;
 }
 
 // Side of mid and high widened; the low end keeps its own (narrowed) image.
@@ -135,10 +141,6 @@ inline DriveSaturatorK saturatorK(double k) {
   const double m = laneSum(midHigh) * 0.5;
   const double s = (midHigh[0] - midHigh[1]) * 0.5 * width;
   return lowOut + Pair{m + s, m - s};
-}
-
-[[gnu::always_inline]] inline Pair driveOutputSaturation(DriveSaturator& sat, const DriveShape& sh, Pair x) {
-  return x + (tanhSatPair(x, sat, sh.lift) - x) * load(sh.outMix);
 }
 
 inline float makeupTargetFor(double rmsIn, double rmsOut) {
