@@ -22,10 +22,19 @@ float onePoleCoefficient(float hz, float fs) {
   return t / (t + 1.0f);
 }
 
-void setBandPassLanes(DriveBandPassLanes& lanes, float g, double damping, float inverseDenominator) {
-  store(lanes.g, both(g));
-  store(lanes.gDamped, both(g + damping));
+void setBandPassLanes(DriveBandPassLanes& lanes, float g, float inverseDenominator) {
+  const double a = static_cast<double>(g) * inverseDenominator;
+  store(lanes.a, both(a));
   store(lanes.inverse, both(inverseDenominator));
+  store(lanes.twoA, both(2.0 * a));
+  store(lanes.ic1Keep, both(2.0 * inverseDenominator - 1.0));
+  store(lanes.twoGA, both(2.0 * g * a));
+  store(lanes.ic2Keep, both(1.0 - 2.0 * g * a));
+}
+
+void setOnePoleLanes(DriveOnePoleLanes& lanes, float c) {
+  store(lanes.keep, both(1.0 - 2.0 * c));
+  store(lanes.gain, both(2.0 * c));
 }
 
 void computeCoefficients(DriveState& st, float fs) {
@@ -37,11 +46,14 @@ void computeCoefficients(DriveState& st, float fs) {
   st.d290Inverse = 1.0f / (1.0f + 1.56f * st.g290 + st.g290 * st.g290);
   retuneTilt(st);
   st.rmsCoef = static_cast<float>(1.0 - std::exp(-1.0 / (0.12 * fs)));
+  st.rmsKeep = 1.0 - st.rmsCoef;
+  st.makeupRate = 1.5f * st.rmsCoef;
   st.dcR = 1.0f - 31.415926f / fs;
-  store(st.lanes.c140, both(st.c140));
-  store(st.lanes.c3000, both(st.c3000));
-  setBandPassLanes(st.lanes.band290, st.g290, 1.56, st.d290Inverse);
+  setOnePoleLanes(st.lanes.lowPass140, st.c140);
+  setOnePoleLanes(st.lanes.lowPass3000, st.c3000);
+  setBandPassLanes(st.lanes.band290, st.g290, st.d290Inverse);
   store(st.lanes.dcR, both(st.dcR));
+  store(st.lanes.dcPass, both(1.0 - st.dcR));
 }
 
 void shapeDrive(DriveShape& shape, float amount) {
@@ -68,7 +80,7 @@ void shapeDrive(DriveShape& shape, float amount) {
 void retuneTilt(DriveState& st) {
   st.gTilt = clampedTan(st.tiltHz, st.cachedRate);
   st.dTiltInverse = 1.0f / (1.0f + 1.3f * st.gTilt + st.gTilt * st.gTilt);
-  setBandPassLanes(st.lanes.bandTilt, st.gTilt, 1.3, st.dTiltInverse);
+  setBandPassLanes(st.lanes.bandTilt, st.gTilt, st.dTiltInverse);
 }
 
 void prepareDrive(DriveState& st, float amount, float hostRate) {

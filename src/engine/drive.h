@@ -26,20 +26,31 @@ struct DriveSvf {
   DrivePair ic2;
 };
 
-// A band-pass's coefficients in both lanes: prewarped gain, gain plus damping, 1 / denominator.
+// A trapezoidal band-pass's coefficients in both lanes, arranged so each memory's update is one
+// multiply-add away from the last: with g the prewarped gain and d its denominator, a = g / d.
 struct DriveBandPassLanes {
-  DrivePair g;
-  DrivePair gDamped;
-  DrivePair inverse;
+  DrivePair a;
+  DrivePair inverse;  // 1 / d
+  DrivePair twoA;     // 2 a
+  DrivePair ic1Keep;  // 2 / d - 1
+  DrivePair twoGA;    // 2 g a
+  DrivePair ic2Keep;  // 1 - 2 g a
+};
+
+// A trapezoidal one-pole low-pass with coefficient c, as its memory's update s' = (1 - 2c) s + 2c x.
+struct DriveOnePoleLanes {
+  DrivePair keep;  // 1 - 2c
+  DrivePair gain;  // 2c
 };
 
 // The drive's rate coefficients in both lanes, as the two-channel filters use them.
 struct DriveCoefficientLanes {
-  DrivePair c140;
-  DrivePair c3000;
+  DriveOnePoleLanes lowPass140;
+  DriveOnePoleLanes lowPass3000;
   DriveBandPassLanes band290;
   DriveBandPassLanes bandTilt;
   DrivePair dcR;
+  DrivePair dcPass;  // 1 - dcR
 };
 
 // A saturator's k, and k and k^2 in both lanes.
@@ -96,6 +107,8 @@ struct DriveState {
   float gTilt = 0.0f;  // presence band-pass at tiltHz
   float dTiltInverse = 1.0f;
   float rmsCoef = 0.0f;
+  double rmsKeep = 1.0;  // 1 - rmsCoef
+  float makeupRate = 0.0f;  // 1.5 rmsCoef
   float dcR = 0.0f;  // DC-blocker pole
   int sampleCounter = 0;  // 0..15, the retune tick at 0
   DriveCoefficientLanes lanes;

@@ -31,6 +31,8 @@ struct DriveChunk {
   Pair wet[kDriveChunkLength];  // what the saturator takes, then what it gives
   double kLow[kDriveChunkLength];
   double rmsIn[kDriveChunkLength];
+  float envLow[kDriveChunkLength];
+  float envMid[kDriveChunkLength];
   float envHigh[kDriveChunkLength];
   int firstTick;  // index of the first retune tick; ticks follow every kDriveRetuneInterval samples
   int ticks;
@@ -52,8 +54,16 @@ void runSplit(DriveState& st, DriveChunk& c, int n) {
   std::copy(split3000, split3000 + 2, st.split3000);
 }
 
-// Envelopes, presence glide and input level; the presence filter retuned on each tick.
+// Envelopes and input level, then what their balance sets and the presence glide, retuning the
+// presence filter on each tick: two short passes where one sample's steps would wait on each other.
 void runLevels(DriveState& st, DriveChunk& c, int n) {
+  for (int i = 0; i < n; ++i) {
+    followDriveEnvelopes(st, DriveBands{c.low[i], c.mid[i], c.high[i]}, c.in[i]);
+    c.envLow[i] = st.envLow;
+    c.envMid[i] = st.envMid;
+    c.envHigh[i] = st.envHigh;
+    c.rmsIn[i] = st.rmsIn;
+  }
   c.firstTick = (kDriveRetuneInterval - st.sampleCounter) & (kDriveRetuneInterval - 1);
   c.ticks = c.firstTick < n ? (n - 1 - c.firstTick) / kDriveRetuneInterval + 1 : 0;
   c.tilt[0] = st.lanes.bandTilt;
@@ -61,10 +71,9 @@ void runLevels(DriveState& st, DriveChunk& c, int n) {
   for (int t = 0; t <= c.ticks; ++t) {
     const int end = t < c.ticks ? c.firstTick + t * kDriveRetuneInterval + 1 : n;  // a tick ends its run
     for (; i < end; ++i) {
-      const DriveBandLevels levels = followDriveBands(st, DriveBands{c.low[i], c.mid[i], c.high[i]}, c.in[i]);
-      c.kLow[i] = levels.kLow;
-      c.envHigh[i] = levels.envHigh;
-      c.rmsIn[i] = st.rmsIn;
+      const DriveBalance balance = driveBalance(st.shape, c.envLow[i], c.envMid[i], c.envHigh[i]);
+      c.kLow[i] = balance.kLow;
+      glideTilt(st, balance.tiltTarget);
     }
     if (t < c.ticks) {
       retuneTilt(st);

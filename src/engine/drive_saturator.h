@@ -45,7 +45,7 @@ inline Pair singlePrecision(Pair v) {
 }
 
 // tableTanh of two single-precision arguments, returned in double.
-inline Pair tableTanhPair(Pair u) {
+[[gnu::always_inline]] inline Pair tableTanhPair(Pair u) {
   const Pair a = absolute(u);
   if (!bothBelow(a, both(kLnCoshTableEnd))) {
     return Pair{tableTanh(static_cast<float>(u[0])), tableTanh(static_cast<float>(u[1]))};
@@ -69,18 +69,28 @@ inline Pair tableTanhPair(Pair u) {
   return Pair{left, right};
 }
 
-// The antiderivative quotient from ln cosh at k x and at k p, or the midpoint's tanh where the
-// step is too small for it; then the linear part of x added back.
+// The antiderivative quotient from ln cosh at k x and at k p. Lanes with a tiny step divide by
+// (nearly) zero here; the midpoint form replaces them.
+[[gnu::always_inline]] inline Pair lnCoshQuotient(Pair step, Pair lx, Pair lp, const DriveSaturatorK& drive) {
+  return (lx - lp) * (both(1.0) / (step * load(drive.squared)));
+}
+
+inline PairBits tinySteps(Pair step) { return absolute(step) < both(kAdaaMinStep); }
+
+// tanh(k mid) / k, in single precision as the scalar form takes it.
+[[gnu::always_inline]] inline Pair midpointTanh(Pair mid, const DriveSaturatorK& drive) {
+  const Pair k = load(drive.lanes);
+  return tableTanhPair(singlePrecision(mid * k)) / k;
+}
+
+// The quotient, or the midpoint's tanh where the step is too small for it; then the linear part
+// of x added back.
 [[gnu::always_inline]] inline Pair saturatedFromLnCosh(Pair x, Pair p, Pair lx, Pair lp, const DriveSaturatorK& drive) {
   const Pair mid = (x + p) * both(0.5);
   const Pair step = x - p;
-  // Lanes with a tiny step divide by (nearly) zero here; the midpoint form replaces them.
-  Pair y = (lx - lp) * (both(1.0) / (step * load(drive.squared)));
-  const PairBits tiny = absolute(step) < both(kAdaaMinStep);
-  if (laneMask(tiny) != 0) {
-    const Pair k = load(drive.lanes);
-    y = select(tiny, tableTanhPair(singlePrecision(mid * k)) / k, y);
-  }
+  Pair y = lnCoshQuotient(step, lx, lp, drive);
+  const PairBits tiny = tinySteps(step);
+  if (laneMask(tiny) != 0) y = select(tiny, midpointTanh(mid, drive), y);
   return y - mid + x;
 }
 

@@ -22,6 +22,36 @@ bool runInsideTable(const DriveSaturator& sat, bool kept, Pair k, const Pair* in
   for (int i = 0; i < n; ++i) out[i] = tanhSatPair(in[i], sat, saturatorK(k[i]));
 }
 
+// The quotients of the whole run, then the midpoint forms of the samples that need them, found
+// without a branch: quiet passages take the midpoint form at about half the samples, in stretches
+// a branch per sample would mispredict at every turn. lnCoshBefore[i]: ln cosh at sample i's
+// previous input with sample i's k.
+template <typename DriveAt>
+void finishRun(Pair previous, const Pair* in, const Pair* lnCoshAt, const Pair* lnCoshBefore, DriveAt driveAt,
+               Pair* out, int n) {
+  Pair mid[kSaturatorRunMax];
+  Pair y[kSaturatorRunMax];
+  PairBits tiny[kSaturatorRunMax];
+  int tinyAt[kSaturatorRunMax];
+  int tinyCount = 0;
+  Pair p = previous;
+  for (int i = 0; i < n; ++i) {
+    const Pair x = in[i];
+    mid[i] = (x + p) * both(0.5);
+    const Pair step = x - p;
+    y[i] = lnCoshQuotient(step, lnCoshAt[i], lnCoshBefore[i], driveAt(i));
+    tiny[i] = tinySteps(step);
+    tinyAt[tinyCount] = i;
+    tinyCount += laneMask(tiny[i]) != 0;
+    p = x;
+  }
+  for (int t = 0; t < tinyCount; ++t) {
+    const int i = tinyAt[t];
+    y[i] = select(tiny[i], midpointTanh(mid[i], driveAt(i)), y[i]);
+  }
+  for (int i = 0; i < n; ++i) out[i] = y[i] - mid[i] + in[i];  // in may be out: read before written
+}
+
 }  // namespace
 
 void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* in, Pair* out, int n) {
@@ -32,18 +62,15 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
     for (int i = 0; i < n; ++i) out[i] = tanhSatPair(in[i], sat, drive);
     return;
   }
-  Pair lnCoshAt[kSaturatorRunMax];
-  for (int i = 0; i < n; ++i) lnCoshAt[i] = lnCoshTableInside(in[i] * k);
-  Pair p = load(sat.previousIn);
-  Pair lp = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p * k);
-  for (int i = 0; i < n; ++i) {
-    const Pair x = in[i];
-    out[i] = saturatedFromLnCosh(x, p, lnCoshAt[i], lp, drive);
-    p = x;
-    lp = lnCoshAt[i];
-  }
-  store(sat.previousIn, p);
-  store(sat.previousLnCosh, lp);
+  // lnCosh[i + 1] at input i, lnCosh[0] at the input before the run.
+  Pair lnCosh[kSaturatorRunMax + 1];
+  const Pair p0 = load(sat.previousIn);
+  lnCosh[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k);
+  for (int i = 0; i < n; ++i) lnCosh[i + 1] = lnCoshTableInside(in[i] * k);
+  const Pair last = in[n - 1];
+  finishRun(p0, in, lnCosh + 1, lnCosh, [&drive](int) -> const DriveSaturatorK& { return drive; }, out, n);
+  store(sat.previousIn, last);
+  store(sat.previousLnCosh, lnCosh[n]);
   sat.lnCoshK = drive.k;
 }
 
@@ -63,17 +90,18 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
   }
   Pair lnCoshAt[kSaturatorRunMax];
   Pair lnCoshBefore[kSaturatorRunMax];
-  for (int i = 0; i < n; ++i) lnCoshAt[i] = lnCoshTableInside(in[i] * both(k[i]));
+  DriveSaturatorK drives[kSaturatorRunMax];
+  for (int i = 0; i < n; ++i) {
+    drives[i] = saturatorK(k[i]);
+    lnCoshAt[i] = lnCoshTableInside(in[i] * both(k[i]));
+  }
   const Pair p0 = load(sat.previousIn);
   lnCoshBefore[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * both(k[0]));
   for (int i = 1; i < n; ++i) lnCoshBefore[i] = lnCoshTableInside(in[i - 1] * both(k[i]));
-  Pair p = p0;
-  for (int i = 0; i < n; ++i) {
-    const Pair x = in[i];
-    out[i] = saturatedFromLnCosh(x, p, lnCoshAt[i], lnCoshBefore[i], saturatorK(k[i]));
-    p = x;
-  }
-  store(sat.previousIn, p);
+  const Pair last = in[n - 1];
+  finishRun(p0, in, lnCoshAt, lnCoshBefore, [&drives](int i) -> const DriveSaturatorK& { return drives[i]; }, out,
+            n);
+  store(sat.previousIn, last);
   store(sat.previousLnCosh, lnCoshAt[n - 1]);
   sat.lnCoshK = k[n - 1];
 }

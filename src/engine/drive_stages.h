@@ -1,6 +1,8 @@
 // The drive's per-sample stages, shared by the sample-at-a-time and the block form: the block form
 // runs each stage over many samples before the next, so consecutive samples overlap, and gets the
-// same bits because every sample still meets the same operations in the same order.
+// same bits because every sample still meets the same operations in the same order. The filters and
+// followers update their memories as one multiply-add each, so that from one sample to the next
+// only a short chain of operations waits on another.
 #pragma once
 
 #include <algorithm>
@@ -40,37 +42,33 @@ inline Pair finiteDriveInputs(float left, float right) {
   return select(absolute(raw) < both(std::numeric_limits<double>::infinity()), raw, both(0.0));
 }
 
-// Trapezoidal one-pole low-pass.
-[[gnu::always_inline]] inline Pair driveLowPass(DrivePair& memory, Pair x, Pair c) {
-  Pair s = load(memory);
-  const Pair v = (x - s) * c;
-  const Pair y = s + v;
-  s = y + v;
-  store(memory, s);
-  return y;
+// Trapezoidal one-pole low-pass: the output lies halfway between the memory and its update.
+[[gnu::always_inline]] inline Pair driveLowPass(DrivePair& memory, Pair x, const DriveOnePoleLanes& c) {
+  const Pair s = load(memory);
+  const Pair next = load(c.keep) * s + load(c.gain) * x;
+  store(memory, next);
+  return (s + next) * both(0.5);
 }
 
+// Trapezoidal state-variable band-pass; ic1 and ic2 each follow from the last ones in a
+// multiply and two adds.
 [[gnu::always_inline]] inline Pair driveBandPass(DriveSvf& f, Pair x, const DriveBandPassLanes& c) {
-  Pair ic1 = load(f.ic1);
-  Pair ic2 = load(f.ic2);
-  const Pair g = load(c.g);
-  const Pair bp = g * (x - load(c.gDamped) * ic1 - ic2) * load(c.inverse) + ic1;
-  ic1 = both(2.0) * bp - ic1;
-  ic2 = both(2.0) * (g * bp + ic2) - ic2;
-  store(f.ic1, ic1);
-  store(f.ic2, ic2);
-  return bp;
+  const Pair ic1 = load(f.ic1);
+  const Pair ic2 = load(f.ic2);
+  const Pair u = x - ic2;
+  store(f.ic1, load(c.twoA) * u + load(c.ic1Keep) * ic1);
+  store(f.ic2, load(c.ic2Keep) * ic2 + (load(c.twoGA) * x + load(c.twoA) * ic1));
+  return load(c.a) * u + load(c.inverse) * ic1;
 }
 
 // Low + mid + high reproduce the input exactly (up to rounding). Memories of the two cascaded
 // low-passes at 140 Hz and the two at 3000 Hz.
 [[gnu::always_inline]] inline DriveBands splitDriveBands(DrivePair (&split140)[2], DrivePair (&split3000)[2],
                                                          const DriveCoefficientLanes& lanes, Pair x) {
-  const Pair c140 = load(lanes.c140);
-  const Pair c3000 = load(lanes.c3000);
-  const Pair low = driveLowPass(split140[1], driveLowPass(split140[0], x, c140), c140);
+  const Pair low = driveLowPass(split140[1], driveLowPass(split140[0], x, lanes.lowPass140), lanes.lowPass140);
   const Pair rest = x - low;
-  const Pair mid = driveLowPass(split3000[1], driveLowPass(split3000[0], rest, c3000), c3000);
+  const Pair mid =
+      driveLowPass(split3000[1], driveLowPass(split3000[0], rest, lanes.lowPass3000), lanes.lowPass3000);
   return {low, mid, rest - mid};
 }
 
@@ -78,17 +76,36 @@ inline float channelMean(Pair v) { return static_cast<float>(laneSum(absolute(v)
 
 inline double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
 
-// Band envelopes, the presence frequency's glide and the input's mean square.
-[[gnu::always_inline]] inline DriveBandLevels followDriveBands(DriveState& st, const DriveBands& b, Pair in) {
+// Band envelopes and the input's mean square.
+[[gnu::always_inline]] inline void followDriveEnvelopes(DriveState& st, const DriveBands& b, Pair in) {
   st.envLow += (channelMean(b.low) - st.envLow) * 0.0025f;
   st.envMid += (channelMean(b.mid) - st.envMid) * 0.0025f;
   st.envHigh += (channelMean(b.high) - st.envHigh) * 0.0035f;
-  const float inverseSum = 1.0f / (st.envLow + st.envMid + st.envHigh + 0.00001f);
-  const float lowShare = st.envLow * inverseSum;
-  const float brightness = 1.9f * st.envHigh * inverseSum + 0.45f * (1.0f - lowShare);
-  st.tiltHz += (std::min(brightness, 1.0f) * 1100.0f + 650.0f - st.tiltHz) * 0.002f;
-  st.rmsIn += (meanSquare(in) - st.rmsIn) * st.rmsCoef;
-  return {1.0 + st.shape.g * (0.48 + 0.16 * lowShare), st.envHigh};
+  st.rmsIn = st.rmsIn * st.rmsKeep + meanSquare(in) * st.rmsCoef;
+}
+
+// What the envelopes' balance sets: the low saturator's k and where the presence frequency heads.
+struct DriveBalance {
+  double kLow;
+  float tiltTarget;
+};
+
+[[gnu::always_inline]] inline DriveBalance driveBalance(const DriveShape& sh, float envLow, float envMid,
+                                                        float envHigh) {
+  const float inverseSum = 1.0f / (envLow + envMid + envHigh + 0.00001f);
+  const float lowShare = envLow * inverseSum;
+  const float brightness = 1.9f * envHigh * inverseSum + 0.45f * (1.0f - lowShare);
+  return {1.0 + sh.g * (0.48 + 0.16 * lowShare), std::min(brightness, 1.0f) * 1100.0f + 650.0f};
+}
+
+inline void glideTilt(DriveState& st, float target) { st.tiltHz += (target - st.tiltHz) * 0.002f; }
+
+// Band envelopes, the presence frequency's glide and the input's mean square.
+[[gnu::always_inline]] inline DriveBandLevels followDriveBands(DriveState& st, const DriveBands& b, Pair in) {
+  followDriveEnvelopes(st, b, in);
+  const DriveBalance balance = driveBalance(st.shape, st.envLow, st.envMid, st.envHigh);
+  glideTilt(st, balance.tiltTarget);
+  return {balance.kLow, st.envHigh};
 }
 
 static_assert((kDriveRetuneInterval & (kDriveRetuneInterval - 1)) == 0, "a mask instead of a division");
@@ -150,19 +167,19 @@ inline float makeupTargetFor(double rmsIn, double rmsOut) {
 }
 
 // About 5 Hz.
-[[gnu::always_inline]] inline Pair blockDc(DrivePair& memory, Pair x, Pair r) {
+[[gnu::always_inline]] inline Pair blockDc(DrivePair& memory, Pair x, const DriveCoefficientLanes& lanes) {
   const Pair dc = load(memory);
-  const Pair y = x - dc;
-  store(memory, x - y * r);
-  return y;
+  store(memory, x * load(lanes.dcPass) + dc * load(lanes.dcR));
+  return x - dc;
 }
 
 // Level match and DC blocker. rmsIn: the input's mean square after this sample, read on the tick.
 [[gnu::always_inline]] inline Pair driveBack(DriveState& st, DrivePair& dc, Pair out, bool retuneTick, double rmsIn) {
-  st.rmsOut += (meanSquare(out) - st.rmsOut) * st.rmsCoef;
+  st.rmsOut = st.rmsOut * st.rmsKeep + meanSquare(out) * st.rmsCoef;
   if (retuneTick) st.makeupTarget = makeupTargetFor(rmsIn, st.rmsOut);
-  st.makeup += (st.makeupTarget - st.makeup) * 1.5f * st.rmsCoef;
+  // Single precision: the difference form, whose rounding shrinks as the makeup settles.
+  st.makeup += (st.makeupTarget - st.makeup) * st.makeupRate;
   if (!std::isfinite(st.makeup)) st.makeup = 1.0f;
   const double applied = 1.0 + (st.makeup - 1.0) * st.shape.g;
-  return blockDc(dc, out * applied, load(st.lanes.dcR));
+  return blockDc(dc, out * applied, st.lanes);
 }

@@ -40,9 +40,11 @@ struct StateBits {
     add(s.lnCoshK);
   }
   void add(const DriveBandPassLanes& l) {
-    add(l.g);
-    add(l.gDamped);
-    add(l.inverse);
+    for (const DrivePair* p : {&l.a, &l.inverse, &l.twoA, &l.ic1Keep, &l.twoGA, &l.ic2Keep}) add(*p);
+  }
+  void add(const DriveOnePoleLanes& l) {
+    add(l.keep);
+    add(l.gain);
   }
   void add(const DriveSaturatorK& k) {
     add(k.k);
@@ -63,11 +65,15 @@ StateBits stateBits(const DriveState& st) {
   b.add(st.rmsIn);
   b.add(st.rmsOut);
   for (const float v : {st.makeup, st.makeupTarget, st.cachedRate, st.c140, st.c3000, st.g290, st.d290Inverse,
-                        st.gTilt, st.dTiltInverse, st.rmsCoef, st.dcR}) {
+                        st.gTilt, st.dTiltInverse, st.rmsCoef, st.makeupRate, st.dcR}) {
     b.add(v);
   }
+  b.add(st.rmsKeep);
   b.add(st.sampleCounter);
-  for (const DrivePair* p : {&st.lanes.c140, &st.lanes.c3000, &st.lanes.dcR}) b.add(*p);
+  b.add(st.lanes.lowPass140);
+  b.add(st.lanes.lowPass3000);
+  b.add(st.lanes.dcR);
+  b.add(st.lanes.dcPass);
   b.add(st.lanes.band290);
   b.add(st.lanes.bandTilt);
   const DriveShape& sh = st.shape;

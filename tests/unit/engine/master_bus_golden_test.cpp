@@ -30,6 +30,10 @@ using namespace master_bus_stimulus;
 // where one saturator's input step lands on the other side of the threshold between its two forms.
 constexpr double kDriveBound = 3e-6;
 constexpr double kClipBound = 1e-8;
+// Given the same tanh, only the drive's arithmetic tells it from the reference: its filters and
+// followers update as multiply-adds instead of the plain differences, which rounds otherwise. About
+// one value in ten differs, by at most two float steps at full scale (2.4e-7 over this stimulus).
+constexpr double kDriveRoundingBound = 3e-7;
 
 // The reference's bits and how far the chain strays from them: the difference relative to full
 // scale or, for louder samples, to the sample itself.
@@ -105,10 +109,9 @@ TEST_P(MasterBusGoldenDrive, StaysWithinItsBoundOfTheRecordedReference) {
   EXPECT_LE(comparison.worst, kDriveBound) << comparison;
 }
 
-// With the same single-precision tanh as the drive, the plain reference and the drive agree exactly.
-TEST_P(MasterBusGoldenDrive, MatchesTheReferenceBitForBitGivenTheSameTanh) {
+TEST_P(MasterBusGoldenDrive, StaysWithinRoundingOfTheReferenceGivenTheSameTanh) {
   const Comparison comparison = compareDrive(GetParam(), tableTanh);
-  EXPECT_EQ(comparison.differing, 0) << comparison;
+  EXPECT_LE(comparison.worst, kDriveRoundingBound) << comparison;
 }
 
 INSTANTIATE_TEST_SUITE_P(
