@@ -99,7 +99,9 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   const Pair in = finiteDriveInputs(left, right);
   prepareDrive(st, amount, hostRate);
 
-  const DriveBands bands = splitDriveBands(st.split140, st.split3000, st.lanes, in);
+  DriveSplitMemory split = loadSplit(st);
+  const DriveBands bands = splitDriveBands(split, st.lanes, in);
+  storeSplit(st, split);
   const DriveBandLevels levels = followDriveBands(st, bands, in);
   const bool retuneTick = st.sampleCounter == 0;
   st.sampleCounter = advancedDriveCounter(st.sampleCounter, 1);
@@ -108,14 +110,19 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   const DriveShape& sh = st.shape;
   const DriveSaturatorFeed low = driveLowFeed(sh, bands.low);
   const Pair lowOut = blend(low.dry, tanhSatPair(low.in, st.satLow, saturatorK(levels.kLow)), sh.lowMix);
-  const DriveSaturatorFeed mid =
-      driveMidFeed(st.band290, st.bandTilt, sh, st.lanes.band290, st.lanes.bandTilt, bands.mid);
+  DriveSvfMemory band290 = loadSvf(st.band290);
+  DriveSvfMemory bandTilt = loadSvf(st.bandTilt);
+  const DriveSaturatorFeed mid = driveMidFeed(band290, bandTilt, sh, st.lanes.band290, st.lanes.bandTilt, bands.mid);
+  storeSvf(st.band290, band290);
+  storeSvf(st.bandTilt, bandTilt);
   const Pair midOut = blend(mid.dry, tanhSatPair(mid.in, st.satMid, sh.midK), sh.midMix);
   const Pair midHigh = midOut + driveHighMix(sh, bands.high, tanhSatPair(bands.high, st.satHigh, sh.highK),
                                              levels.envHigh);
   const Pair wide = driveWiden(lowOut, midHigh, sh.width);
   const Pair out = blend(wide, tanhSatPair(wide, st.satOut, sh.lift), sh.outMix);
-  const Pair y = driveBack(st, st.dc, out, retuneTick, st.rmsIn);
+  DriveLevelMatch match = loadLevelMatch(st);
+  const Pair y = driveBack(match, st, out, retuneTick, st.rmsIn);
+  storeLevelMatch(st, match);
 
   left = static_cast<float>(y[0]);
   right = static_cast<float>(y[1]);

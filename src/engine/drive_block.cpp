@@ -39,19 +39,21 @@ struct DriveChunk {
   DriveBandPassLanes tilt[kDriveChunkTicks + 1];  // presence lanes before the first tick and after each
 };
 
-// The filter memories in locals, so they stay in registers through the loop.
+// The split in two passes, low band first: one sample's four one-poles in a row would make one
+// long chain, where each one's own memory joins it to the next sample in two operations.
 void runSplit(DriveState& st, DriveChunk& c, int n) {
-  DrivePair split140[2] = {st.split140[0], st.split140[1]};
-  DrivePair split3000[2] = {st.split3000[0], st.split3000[1]};
+  DriveSplitMemory split = loadSplit(st);
   for (int i = 0; i < n; ++i) {
     c.in[i] = finiteDriveInputs(c.inLeft[i], c.inRight[i]);
-    const DriveBands b = splitDriveBands(split140, split3000, st.lanes, c.in[i]);
-    c.low[i] = b.low;
-    c.mid[i] = b.mid;
-    c.high[i] = b.high;
+    const DriveLowSplit low = splitLowBand(split, st.lanes, c.in[i]);
+    c.low[i] = low.low;
+    c.high[i] = low.rest;
   }
-  std::copy(split140, split140 + 2, st.split140);
-  std::copy(split3000, split3000 + 2, st.split3000);
+  for (int i = 0; i < n; ++i) {
+    c.mid[i] = splitMidBand(split, st.lanes, c.high[i]);
+    c.high[i] -= c.mid[i];
+  }
+  storeSplit(st, split);
 }
 
 // Envelopes and input level, then what their balance sets and the presence glide, retuning the
@@ -96,8 +98,8 @@ void runLowBand(DriveState& st, DriveChunk& c, int n) {
 
 // Each run between ticks with the presence lanes the front made for it.
 void runMidBand(DriveState& st, DriveChunk& c, int n) {
-  DriveSvf band290 = st.band290;
-  DriveSvf bandTilt = st.bandTilt;
+  DriveSvfMemory band290 = loadSvf(st.band290);
+  DriveSvfMemory bandTilt = loadSvf(st.bandTilt);
   const DriveBandPassLanes lanes290 = st.lanes.band290;
   int i = 0;
   for (int t = 0; t <= c.ticks; ++t) {
@@ -109,8 +111,8 @@ void runMidBand(DriveState& st, DriveChunk& c, int n) {
       c.wet[i] = feed.in;
     }
   }
-  st.band290 = band290;
-  st.bandTilt = bandTilt;
+  storeSvf(st.band290, band290);
+  storeSvf(st.bandTilt, bandTilt);
   tanhSatRun(st.satMid, st.shape.midK, c.wet, c.wet, n);
   for (i = 0; i < n; ++i) c.mid[i] = blend(c.dry[i], c.wet[i], st.shape.midMix);
 }
@@ -129,17 +131,17 @@ void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
 // Level match and DC blocker into the channels. False when an output is not finite: driveProcess
 // would have reset the drive there.
 bool runLevelMatch(DriveState& st, DriveChunk& c, float* left, float* right, int n) {
-  DrivePair dc = st.dc;
+  DriveLevelMatch match = loadLevelMatch(st);
   int finiteLanes = 3;
   for (int i = 0; i < n; ++i) {
     const bool tick = i >= c.firstTick && (i - c.firstTick) % kDriveRetuneInterval == 0;
-    const Pair y = driveBack(st, dc, c.mid[i], tick, c.rmsIn[i]);
+    const Pair y = driveBack(match, st, c.mid[i], tick, c.rmsIn[i]);
     left[i] = static_cast<float>(y[0]);
     right[i] = static_cast<float>(y[1]);
     const Pair rounded{left[i], right[i]};
     finiteLanes &= laneMask(absolute(rounded) < both(std::numeric_limits<double>::infinity()));
   }
-  st.dc = dc;
+  storeLevelMatch(st, match);
   return finiteLanes == 3;
 }
 

@@ -42,34 +42,75 @@ inline Pair finiteDriveInputs(float left, float right) {
   return select(absolute(raw) < both(std::numeric_limits<double>::infinity()), raw, both(0.0));
 }
 
+// Filter memories as values while a loop runs, so they stay in registers: a memory that went
+// through the stack each sample would add a store-to-load delay to every recursion.
+struct DriveSplitMemory {
+  Pair low1, low2;  // the two cascaded one-poles at 140 Hz
+  Pair mid1, mid2;  // and the two at 3000 Hz
+};
+
+inline DriveSplitMemory loadSplit(const DriveState& st) {
+  return {load(st.split140[0]), load(st.split140[1]), load(st.split3000[0]), load(st.split3000[1])};
+}
+
+inline void storeSplit(DriveState& st, const DriveSplitMemory& m) {
+  store(st.split140[0], m.low1);
+  store(st.split140[1], m.low2);
+  store(st.split3000[0], m.mid1);
+  store(st.split3000[1], m.mid2);
+}
+
+struct DriveSvfMemory {
+  Pair ic1, ic2;
+};
+
+inline DriveSvfMemory loadSvf(const DriveSvf& f) { return {load(f.ic1), load(f.ic2)}; }
+
+inline void storeSvf(DriveSvf& f, const DriveSvfMemory& m) {
+  store(f.ic1, m.ic1);
+  store(f.ic2, m.ic2);
+}
+
 // Trapezoidal one-pole low-pass: the output lies halfway between the memory and its update.
-[[gnu::always_inline]] inline Pair driveLowPass(DrivePair& memory, Pair x, const DriveOnePoleLanes& c) {
-  const Pair s = load(memory);
-  const Pair next = load(c.keep) * s + load(c.gain) * x;
-  store(memory, next);
-  return (s + next) * both(0.5);
+[[gnu::always_inline]] inline Pair driveLowPass(Pair& s, Pair x, const DriveOnePoleLanes& c) {
+  const Pair last = s;
+  s = load(c.keep) * last + load(c.gain) * x;
+  return (last + s) * both(0.5);
 }
 
 // Trapezoidal state-variable band-pass; ic1 and ic2 each follow from the last ones in a
 // multiply and two adds.
-[[gnu::always_inline]] inline Pair driveBandPass(DriveSvf& f, Pair x, const DriveBandPassLanes& c) {
-  const Pair ic1 = load(f.ic1);
-  const Pair ic2 = load(f.ic2);
+[[gnu::always_inline]] inline Pair driveBandPass(DriveSvfMemory& f, Pair x, const DriveBandPassLanes& c) {
+  const Pair ic1 = f.ic1;
+  const Pair ic2 = f.ic2;
   const Pair u = x - ic2;
-  store(f.ic1, load(c.twoA) * u + load(c.ic1Keep) * ic1);
-  store(f.ic2, load(c.ic2Keep) * ic2 + (load(c.twoGA) * x + load(c.twoA) * ic1));
+  f.ic1 = load(c.twoA) * u + load(c.ic1Keep) * ic1;
+  f.ic2 = load(c.ic2Keep) * ic2 + (load(c.twoGA) * x + load(c.twoA) * ic1);
   return load(c.a) * u + load(c.inverse) * ic1;
 }
 
-// Low + mid + high reproduce the input exactly (up to rounding). Memories of the two cascaded
-// low-passes at 140 Hz and the two at 3000 Hz.
-[[gnu::always_inline]] inline DriveBands splitDriveBands(DrivePair (&split140)[2], DrivePair (&split3000)[2],
-                                                         const DriveCoefficientLanes& lanes, Pair x) {
-  const Pair low = driveLowPass(split140[1], driveLowPass(split140[0], x, lanes.lowPass140), lanes.lowPass140);
-  const Pair rest = x - low;
-  const Pair mid =
-      driveLowPass(split3000[1], driveLowPass(split3000[0], rest, lanes.lowPass3000), lanes.lowPass3000);
-  return {low, mid, rest - mid};
+// The low band and what is left above it.
+struct DriveLowSplit {
+  Pair low;
+  Pair rest;
+};
+
+[[gnu::always_inline]] inline DriveLowSplit splitLowBand(DriveSplitMemory& m, const DriveCoefficientLanes& lanes,
+                                                         Pair x) {
+  const Pair low = driveLowPass(m.low2, driveLowPass(m.low1, x, lanes.lowPass140), lanes.lowPass140);
+  return {low, x - low};
+}
+
+[[gnu::always_inline]] inline Pair splitMidBand(DriveSplitMemory& m, const DriveCoefficientLanes& lanes, Pair rest) {
+  return driveLowPass(m.mid2, driveLowPass(m.mid1, rest, lanes.lowPass3000), lanes.lowPass3000);
+}
+
+// Low + mid + high reproduce the input exactly (up to rounding).
+[[gnu::always_inline]] inline DriveBands splitDriveBands(DriveSplitMemory& m, const DriveCoefficientLanes& lanes,
+                                                         Pair x) {
+  const DriveLowSplit low = splitLowBand(m, lanes, x);
+  const Pair mid = splitMidBand(m, lanes, low.rest);
+  return {low.low, mid, low.rest - mid};
 }
 
 inline float channelMean(Pair v) { return static_cast<float>(laneSum(absolute(v)) * 0.5); }
@@ -138,7 +179,7 @@ inline Pair blend(Pair dry, Pair wet, const DrivePair& amount) { return dry + (w
 }
 
 // A 290 Hz cut, then a lift at the presence frequency for the saturator.
-[[gnu::always_inline]] inline DriveSaturatorFeed driveMidFeed(DriveSvf& band290, DriveSvf& bandTilt,
+[[gnu::always_inline]] inline DriveSaturatorFeed driveMidFeed(DriveSvfMemory& band290, DriveSvfMemory& bandTilt,
                                                               const DriveShape& sh, const DriveBandPassLanes& lanes290,
                                                               const DriveBandPassLanes& lanesTilt, Pair mid) {
   const Pair bp290 = driveBandPass(band290, mid, lanes290);
@@ -166,20 +207,40 @@ inline float makeupTargetFor(double rmsIn, double rmsOut) {
   return measurable ? static_cast<float>(std::clamp(ratio, 0.65, 1.35)) : 1.0f;
 }
 
+// The level match's followers and the DC blocker's memory, as values while a loop runs.
+struct DriveLevelMatch {
+  double rmsOut;
+  float makeup;
+  float makeupTarget;
+  Pair dc;
+};
+
+inline DriveLevelMatch loadLevelMatch(const DriveState& st) {
+  return {st.rmsOut, st.makeup, st.makeupTarget, load(st.dc)};
+}
+
+inline void storeLevelMatch(DriveState& st, const DriveLevelMatch& m) {
+  st.rmsOut = m.rmsOut;
+  st.makeup = m.makeup;
+  st.makeupTarget = m.makeupTarget;
+  store(st.dc, m.dc);
+}
+
 // About 5 Hz.
-[[gnu::always_inline]] inline Pair blockDc(DrivePair& memory, Pair x, const DriveCoefficientLanes& lanes) {
-  const Pair dc = load(memory);
-  store(memory, x * load(lanes.dcPass) + dc * load(lanes.dcR));
-  return x - dc;
+[[gnu::always_inline]] inline Pair blockDc(Pair& dc, Pair x, const DriveCoefficientLanes& lanes) {
+  const Pair last = dc;
+  dc = x * load(lanes.dcPass) + last * load(lanes.dcR);
+  return x - last;
 }
 
 // Level match and DC blocker. rmsIn: the input's mean square after this sample, read on the tick.
-[[gnu::always_inline]] inline Pair driveBack(DriveState& st, DrivePair& dc, Pair out, bool retuneTick, double rmsIn) {
-  st.rmsOut = st.rmsOut * st.rmsKeep + meanSquare(out) * st.rmsCoef;
-  if (retuneTick) st.makeupTarget = makeupTargetFor(rmsIn, st.rmsOut);
+[[gnu::always_inline]] inline Pair driveBack(DriveLevelMatch& m, const DriveState& st, Pair out, bool retuneTick,
+                                             double rmsIn) {
+  m.rmsOut = m.rmsOut * st.rmsKeep + meanSquare(out) * st.rmsCoef;
+  if (retuneTick) m.makeupTarget = makeupTargetFor(rmsIn, m.rmsOut);
   // Single precision: the difference form, whose rounding shrinks as the makeup settles.
-  st.makeup += (st.makeupTarget - st.makeup) * st.makeupRate;
-  if (!std::isfinite(st.makeup)) st.makeup = 1.0f;
-  const double applied = 1.0 + (st.makeup - 1.0) * st.shape.g;
-  return blockDc(dc, out * applied, st.lanes);
+  m.makeup += (m.makeupTarget - m.makeup) * st.makeupRate;
+  if (!std::isfinite(m.makeup)) m.makeup = 1.0f;
+  const double applied = 1.0 + (m.makeup - 1.0) * st.shape.g;
+  return blockDc(m.dc, out * applied, st.lanes);
 }
