@@ -13,30 +13,36 @@ inline Pair load(const DrivePair& memory) { return std::bit_cast<Pair>(memory); 
 
 inline void store(DrivePair& memory, Pair v) { memory = std::bit_cast<DrivePair>(v); }
 
-struct NearestPoints {
-  const LnCoshPoint& left;
-  const LnCoshPoint& right;
-  Pair offset;  // in point steps
+// Where two arguments in 0..10 fall in the table: the nearest points, rounded as the scalar lookup
+// rounds, through the vector conversions (fewer instructions than the rounding constant, which
+// counts more here than the conversions' latency), and the offsets from them in point steps.
+struct PointPlaces {
+  __m128i index;  // in the two low 32-bit lanes
+  Pair offset;
 };
 
-// Both arguments in 0..10. Rounds to the nearest point as the scalar lookup does, through the
-// vector conversions: fewer instructions than the rounding constant, which counts more here than
-// the conversions' latency.
-inline NearestPoints nearestLnCoshPoints(Pair a) {
+inline PointPlaces lnCoshPlaces(Pair a) {
   const Pair steps = a * both(kLnCoshPointsPerUnit);
   const __m128i index = _mm_cvtpd_epi32(reinterpret_cast<__m128d>(steps));
-  const Pair nearest = reinterpret_cast<Pair>(_mm_cvtepi32_pd(index));
-  return {lnCoshTable.points[_mm_cvtsi128_si32(index)],
-          lnCoshTable.points[_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1))], steps - nearest};
+  return {index, steps - reinterpret_cast<Pair>(_mm_cvtepi32_pd(index))};
+}
+
+inline int leftIndex(__m128i index) { return _mm_cvtsi128_si32(index); }
+inline int rightIndex(__m128i index) { return _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)); }
+
+// ln cosh from the two points' second-order expansions.
+inline Pair lnCoshFromPoints(const LnCoshPoint& left, const LnCoshPoint& right, Pair offset) {
+  const Pair value{left.value, right.value};
+  const Pair slope{left.slope, right.slope};
+  const Pair curve{left.curve, right.curve};
+  return value + (slope + curve * offset) * offset;
 }
 
 // ln cosh of two arguments inside the table, |u| < 10.
 inline Pair lnCoshTableInside(Pair u) {
-  const NearestPoints n = nearestLnCoshPoints(absolute(u));
-  const Pair value{n.left.value, n.right.value};
-  const Pair slope{n.left.slope, n.right.slope};
-  const Pair curve{n.left.curve, n.right.curve};
-  return value + (slope + curve * n.offset) * n.offset;
+  const PointPlaces at = lnCoshPlaces(absolute(u));
+  return lnCoshFromPoints(lnCoshTable.points[leftIndex(at.index)], lnCoshTable.points[rightIndex(at.index)],
+                          at.offset);
 }
 
 inline Pair singlePrecision(Pair v) {
@@ -44,20 +50,40 @@ inline Pair singlePrecision(Pair v) {
   return __builtin_convertvector(__builtin_convertvector(v, FloatPair), Pair);
 }
 
-// tableTanh of two single-precision arguments, returned in double.
-[[gnu::always_inline]] inline Pair tableTanhPair(Pair u) {
-  const Pair a = absolute(u);
-  if (!bothBelow(a, both(kLnCoshTableEnd))) {
-    return Pair{tableTanh(static_cast<float>(u[0])), tableTanh(static_cast<float>(u[1]))};
-  }
-  const NearestPoints n = nearestLnCoshPoints(a);
-  const Pair t{n.left.tanh, n.right.tanh};
-  const Pair d = n.offset * both(kLnCoshSpacing);
+// What tableTanh takes from the points nearest two arguments inside the table: tanh there and the
+// distance from them.
+struct TanhNearPoints {
+  Pair tanh;
+  Pair distance;
+};
+
+inline TanhNearPoints tanhNearPoints(Pair a) {
+  const PointPlaces at = lnCoshPlaces(a);
+  const LnCoshPoint& left = lnCoshTable.points[leftIndex(at.index)];
+  const LnCoshPoint& right = lnCoshTable.points[rightIndex(at.index)];
+  return {Pair{left.tanh, right.tanh}, at.offset * both(kLnCoshSpacing)};
+}
+
+// tanh(x + d) = (tanh x + tanh d) / (1 + tanh x tanh d), rounded to single precision, with u's sign.
+inline Pair tanhFromNearPoints(const TanhNearPoints& near, Pair u) {
+  const Pair t = near.tanh;
+  const Pair d = near.distance;
   const Pair d2 = d * d;
   const Pair tail = d + d * d2 * (both(-1.0 / 3.0) + d2 * (both(2.0 / 15.0) + d2 * both(-17.0 / 315.0)));
   const Pair magnitude = singlePrecision((t + tail) / (both(1.0) + t * tail));
   const PairBits sign = reinterpret_cast<PairBits>(u) & INT64_MIN;
   return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(magnitude) | sign);
+}
+
+inline Pair tableTanhScalars(Pair u) {
+  return Pair{tableTanh(static_cast<float>(u[0])), tableTanh(static_cast<float>(u[1]))};
+}
+
+// tableTanh of two single-precision arguments, returned in double.
+[[gnu::always_inline]] inline Pair tableTanhPair(Pair u) {
+  const Pair a = absolute(u);
+  if (!bothBelow(a, both(kLnCoshTableEnd))) return tableTanhScalars(u);
+  return tanhFromNearPoints(tanhNearPoints(a), u);
 }
 
 // Loud or non-finite values are rare and left to the scalar form, which takes the table's tail and
@@ -78,9 +104,10 @@ inline Pair singlePrecision(Pair v) {
 inline PairBits tinySteps(Pair step) { return absolute(step) < both(kAdaaMinStep); }
 
 // tanh(k mid) / k, in single precision as the scalar form takes it.
+inline Pair midpointArgument(Pair mid, const DriveSaturatorK& drive) { return singlePrecision(mid * load(drive.lanes)); }
+
 [[gnu::always_inline]] inline Pair midpointTanh(Pair mid, const DriveSaturatorK& drive) {
-  const Pair k = load(drive.lanes);
-  return tableTanhPair(singlePrecision(mid * k)) / k;
+  return tableTanhPair(midpointArgument(mid, drive)) / load(drive.lanes);
 }
 
 // The quotient, or the midpoint's tanh where the step is too small for it; then the linear part

@@ -1,5 +1,7 @@
 #include "engine/drive_saturator_block.h"
 
+#include <cstdint>
+
 #include "engine/drive_saturator.h"
 #include "engine/drive_stages.h"
 
@@ -20,6 +22,42 @@ bool runInsideTable(const DriveSaturator& sat, bool kept, Pair k, const Pair* in
 [[gnu::noinline]] void tanhSatSampleBySample(DriveSaturator& sat, const double* k, const Pair* in, Pair* out,
                                              int n) {
   for (int i = 0; i < n; ++i) out[i] = tanhSatPair(in[i], sat, saturatorK(k[i]));
+}
+
+// ln cosh at each sample's argument, in two passes: where each falls in the table, then the
+// points' expansions. The indices reach the second pass through memory rather than a register
+// move each, and neither pass's chain from one sample's load to its store is long.
+template <typename ArgumentAt>
+void lnCoshRun(ArgumentAt argumentAt, Pair* out, int n) {
+  alignas(16) std::int32_t index[kSaturatorRunMax][4];
+  Pair offset[kSaturatorRunMax];
+  for (int i = 0; i < n; ++i) {
+    const PointPlaces at = lnCoshPlaces(absolute(argumentAt(i)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(index[i]), at.index);
+    offset[i] = at.offset;
+  }
+  for (int i = 0; i < n; ++i) {
+    out[i] = lnCoshFromPoints(lnCoshTable.points[index[i][0]], lnCoshTable.points[index[i][1]], offset[i]);
+  }
+}
+
+// The midpoint forms of the listed samples, in passes as the lookups are.
+template <typename DriveAt>
+void midpointRun(const int* at, int count, const Pair* mid, const PairBits* tiny, DriveAt driveAt, Pair* y) {
+  Pair argument[kSaturatorRunMax];
+  TanhNearPoints near[kSaturatorRunMax];
+  bool inside[kSaturatorRunMax];
+  for (int t = 0; t < count; ++t) argument[t] = midpointArgument(mid[at[t]], driveAt(at[t]));
+  for (int t = 0; t < count; ++t) {
+    const Pair a = absolute(argument[t]);
+    inside[t] = bothBelow(a, both(kLnCoshTableEnd));
+    if (inside[t]) near[t] = tanhNearPoints(a);
+  }
+  for (int t = 0; t < count; ++t) {
+    const int i = at[t];
+    const Pair tanh = inside[t] ? tanhFromNearPoints(near[t], argument[t]) : tableTanhScalars(argument[t]);
+    y[i] = select(tiny[i], tanh / load(driveAt(i).lanes), y[i]);
+  }
 }
 
 // The quotients of the whole run, then the midpoint forms of the samples that need them, found
@@ -45,10 +83,7 @@ void finishRun(Pair previous, const Pair* in, const Pair* lnCoshAt, const Pair* 
     tinyCount += laneMask(tiny[i]) != 0;
     p = x;
   }
-  for (int t = 0; t < tinyCount; ++t) {
-    const int i = tinyAt[t];
-    y[i] = select(tiny[i], midpointTanh(mid[i], driveAt(i)), y[i]);
-  }
+  midpointRun(tinyAt, tinyCount, mid, tiny, driveAt, y);
   for (int i = 0; i < n; ++i) out[i] = y[i] - mid[i] + in[i];  // in may be out: read before written
 }
 
@@ -66,7 +101,7 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
   Pair lnCosh[kSaturatorRunMax + 1];
   const Pair p0 = load(sat.previousIn);
   lnCosh[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k);
-  for (int i = 0; i < n; ++i) lnCosh[i + 1] = lnCoshTableInside(in[i] * k);
+  lnCoshRun([&](int i) { return in[i] * k; }, lnCosh + 1, n);
   const Pair last = in[n - 1];
   finishRun(p0, in, lnCosh + 1, lnCosh, [&drive](int) -> const DriveSaturatorK& { return drive; }, out, n);
   store(sat.previousIn, last);
@@ -90,17 +125,13 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
   }
   Pair lnCoshAt[kSaturatorRunMax];
   Pair lnCoshBefore[kSaturatorRunMax];
-  DriveSaturatorK drives[kSaturatorRunMax];
-  for (int i = 0; i < n; ++i) {
-    drives[i] = saturatorK(k[i]);
-    lnCoshAt[i] = lnCoshTableInside(in[i] * both(k[i]));
-  }
   const Pair p0 = load(sat.previousIn);
-  lnCoshBefore[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * both(k[0]));
-  for (int i = 1; i < n; ++i) lnCoshBefore[i] = lnCoshTableInside(in[i - 1] * both(k[i]));
+  lnCoshRun([&](int i) { return in[i] * both(k[i]); }, lnCoshAt, n);
+  // Sample 0's previous input is the run's p0; the others' are the run's own.
+  lnCoshRun([&](int i) { return (i == 0 ? p0 : in[i - 1]) * both(k[i]); }, lnCoshBefore, n);
+  if (kept) lnCoshBefore[0] = load(sat.previousLnCosh);
   const Pair last = in[n - 1];
-  finishRun(p0, in, lnCoshAt, lnCoshBefore, [&drives](int i) -> const DriveSaturatorK& { return drives[i]; }, out,
-            n);
+  finishRun(p0, in, lnCoshAt, lnCoshBefore, [k](int i) { return saturatorK(k[i]); }, out, n);
   store(sat.previousIn, last);
   store(sat.previousLnCosh, lnCoshAt[n - 1]);
   sat.lnCoshK = k[n - 1];
