@@ -190,9 +190,9 @@ TEST_F(PadEditGuardTest, ConcurrencyPassBlockedPastTheLimitMakesTheCommitGiveUp)
 TEST_F(PadEditGuardTest, ConcurrencyShortPassIsWaitedOut) {
   selectKit(*instance, 0);
   HeldRenderPass audio(*instance, std::chrono::milliseconds(50));
-  const Clock::time_point start = Clock::now();
   synthesizePad(*instance, 2, 5);
-  EXPECT_GE(millisecondsSince(start), 40);
+  // The commit came only once the pass had left; a clock would make this depend on scheduling.
+  EXPECT_EQ(instance->inRenderCount.load(), 0);
   audio.join();
   EXPECT_EQ(instance->padKit[2], 5);
 }
