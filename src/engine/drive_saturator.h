@@ -27,6 +27,10 @@ inline PointPlaces lnCoshPlaces(Pair a) {
   return {index, steps - reinterpret_cast<Pair>(_mm_cvtepi32_pd(index))};
 }
 
+// Lanes of u inside the table; comparisons are false for NaN, so non-finite lanes are outside.
+inline PairBits insideLnCoshTable(Pair u) { return absolute(u) < both(kLnCoshTableEnd); }
+inline bool bothInsideLnCoshTable(Pair u) { return laneMask(insideLnCoshTable(u)) == 3; }
+
 inline int leftIndex(__m128i index) { return _mm_cvtsi128_si32(index); }
 inline int rightIndex(__m128i index) { return _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)); }
 
@@ -81,9 +85,8 @@ inline Pair tableTanhScalars(Pair u) {
 
 // tableTanh of two single-precision arguments, returned in double.
 [[gnu::always_inline]] inline Pair tableTanhPair(Pair u) {
-  const Pair a = absolute(u);
-  if (!bothBelow(a, both(kLnCoshTableEnd))) return tableTanhScalars(u);
-  return tanhFromNearPoints(tanhNearPoints(a), u);
+  if (!bothInsideLnCoshTable(u)) return tableTanhScalars(u);
+  return tanhFromNearPoints(tanhNearPoints(absolute(u)), u);
 }
 
 // Loud or non-finite values are rare and left to the scalar form, which takes the table's tail and
@@ -129,8 +132,7 @@ inline Pair midpointArgument(Pair mid, const DriveSaturatorK& drive) { return si
   const Pair p = load(sat.previousIn);
   const Pair kx = x * k;
   const bool kept = sat.lnCoshK == drive.k;  // then k p passed this check a sample ago
-  constexpr Pair kTableEnd = both(kLnCoshTableEnd);
-  if (!bothBelow(absolute(kx), kTableEnd) || (!kept && !bothBelow(absolute(p * k), kTableEnd))) {
+  if (!bothInsideLnCoshTable(kx) || (!kept && !bothInsideLnCoshTable(p * k))) {
     return tanhSatRepair(x, sat, drive.k);
   }
   const Pair lx = lnCoshTableInside(kx);

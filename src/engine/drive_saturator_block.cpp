@@ -7,15 +7,11 @@
 
 namespace {
 
-constexpr Pair kTableEnd = both(kLnCoshTableEnd);
-
-bool insideTable(Pair u) { return bothBelow(absolute(u), kTableEnd); }
-
 // Whether tanhSatPair would take its table path at every sample of the run.
 bool runInsideTable(const DriveSaturator& sat, bool kept, Pair k, const Pair* in, int n) {
   int inside = 3;
-  for (int i = 0; i < n; ++i) inside &= laneMask(absolute(in[i] * k) < kTableEnd);
-  return inside == 3 && (kept || insideTable(load(sat.previousIn) * k));
+  for (int i = 0; i < n; ++i) inside &= laneMask(insideLnCoshTable(in[i] * k));
+  return inside == 3 && (kept || bothInsideLnCoshTable(load(sat.previousIn) * k));
 }
 
 // A run that leaves the table somewhere goes sample by sample, repairs and all.
@@ -49,9 +45,8 @@ void midpointRun(const int* at, int count, const Pair* mid, const PairBits* tiny
   bool inside[kSaturatorRunMax];
   for (int t = 0; t < count; ++t) argument[t] = midpointArgument(mid[at[t]], driveAt(at[t]));
   for (int t = 0; t < count; ++t) {
-    const Pair a = absolute(argument[t]);
-    inside[t] = bothBelow(a, both(kLnCoshTableEnd));
-    if (inside[t]) near[t] = tanhNearPoints(a);
+    inside[t] = bothInsideLnCoshTable(argument[t]);
+    if (inside[t]) near[t] = tanhNearPoints(absolute(argument[t]));
   }
   for (int t = 0; t < count; ++t) {
     const int i = at[t];
@@ -114,10 +109,10 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
 void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pair* out, int n) {
   if (n <= 0) return;
   const bool kept = sat.lnCoshK == k[0];
-  int inside = kept || insideTable(load(sat.previousIn) * both(k[0])) ? 3 : 0;
+  int inside = kept || bothInsideLnCoshTable(load(sat.previousIn) * both(k[0])) ? 3 : 0;
   for (int i = 0; i < n; ++i) {
-    inside &= laneMask(absolute(in[i] * both(k[i])) < kTableEnd);
-    if (i > 0) inside &= laneMask(absolute(in[i - 1] * both(k[i])) < kTableEnd);
+    inside &= laneMask(insideLnCoshTable(in[i] * both(k[i])));
+    if (i > 0) inside &= laneMask(insideLnCoshTable(in[i - 1] * both(k[i])));
   }
   if (inside != 3) {
     tanhSatSampleBySample(sat, k, in, out, n);
