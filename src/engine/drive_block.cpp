@@ -23,12 +23,15 @@ struct DriveChunk {
   float inLeft[kDriveChunkLength];  // the inputs as given, for the exact fallback
   float inRight[kDriveChunkLength];
   Pair in[kDriveChunkLength];  // finite
-  Pair low[kDriveChunkLength];
-  Pair mid[kDriveChunkLength];  // then mid and high together, then the saturated output
+  Pair low[kDriveChunkLength];  // then the low band's dry side, which its saturated one is blended with
+  Pair mid[kDriveChunkLength];  // then the mid band's dry side
   Pair high[kDriveChunkLength];
-  Pair lowOut[kDriveChunkLength];
-  Pair dry[kDriveChunkLength];  // a band before its saturator
-  Pair wet[kDriveChunkLength];  // what the saturator takes, then what it gives
+  Pair saturatorIn[kDriveChunkLength];  // what the low and then the mid saturator take
+  Pair lowSaturated[kDriveChunkLength];
+  Pair midSaturated[kDriveChunkLength];
+  Pair highSaturated[kDriveChunkLength];
+  Pair widened[kDriveChunkLength];  // the bands together, before the output saturator
+  Pair outSaturated[kDriveChunkLength];
   double kLow[kDriveChunkLength];
   double rmsIn[kDriveChunkLength];
   float envLow[kDriveChunkLength];
@@ -85,15 +88,15 @@ void runLevels(DriveState& st, DriveChunk& c, int n) {
   st.sampleCounter = advancedDriveCounter(st.sampleCounter, n);
 }
 
-// Each band's saturator runs over the chunk between a pass that feeds it and one that blends it.
+// Each band's saturator runs over the chunk after a pass that feeds it; the blends wait for the
+// pass that brings the bands together.
 void runLowBand(DriveState& st, DriveChunk& c, int n) {
   for (int i = 0; i < n; ++i) {
     const DriveSaturatorFeed feed = driveLowFeed(st.shape, c.low[i]);
-    c.dry[i] = feed.dry;
-    c.wet[i] = feed.in;
+    c.low[i] = feed.dry;
+    c.saturatorIn[i] = feed.in;
   }
-  tanhSatRunVaryingK(st.satLow, c.kLow, c.wet, c.wet, n);
-  for (int i = 0; i < n; ++i) c.lowOut[i] = blend(c.dry[i], c.wet[i], st.shape.lowMix);
+  tanhSatRunVaryingK(st.satLow, c.kLow, c.saturatorIn, c.lowSaturated, n);
 }
 
 // Each run between ticks with the presence lanes the front made for it.
@@ -107,25 +110,26 @@ void runMidBand(DriveState& st, DriveChunk& c, int n) {
     const DriveBandPassLanes lanesTilt = c.tilt[t];
     for (; i < end; ++i) {
       const DriveSaturatorFeed feed = driveMidFeed(band290, bandTilt, st.shape, lanes290, lanesTilt, c.mid[i]);
-      c.dry[i] = feed.dry;
-      c.wet[i] = feed.in;
+      c.mid[i] = feed.dry;
+      c.saturatorIn[i] = feed.in;
     }
   }
   storeSvf(st.band290, band290);
   storeSvf(st.bandTilt, bandTilt);
-  tanhSatRun(st.satMid, st.shape.midK, c.wet, c.wet, n);
-  for (i = 0; i < n; ++i) c.mid[i] = blend(c.dry[i], c.wet[i], st.shape.midMix);
+  tanhSatRun(st.satMid, st.shape.midK, c.saturatorIn, c.midSaturated, n);
 }
 
-void runHighBand(DriveState& st, DriveChunk& c, int n) {
-  tanhSatRun(st.satHigh, st.shape.highK, c.high, c.wet, n);
-  for (int i = 0; i < n; ++i) c.mid[i] += driveHighMix(st.shape, c.high[i], c.wet[i], c.envHigh[i]);
-}
-
+// The bands blended with their saturated sides, widened and saturated once more.
 void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
-  for (int i = 0; i < n; ++i) c.dry[i] = driveWiden(c.lowOut[i], c.mid[i], st.shape.width);
-  tanhSatRun(st.satOut, st.shape.lift, c.dry, c.wet, n);
-  for (int i = 0; i < n; ++i) c.mid[i] = blend(c.dry[i], c.wet[i], st.shape.outMix);
+  tanhSatRun(st.satHigh, st.shape.highK, c.high, c.highSaturated, n);
+  const DriveShape& sh = st.shape;
+  for (int i = 0; i < n; ++i) {
+    const Pair lowOut = blend(c.low[i], c.lowSaturated[i], sh.lowMix);
+    const Pair midOut = blend(c.mid[i], c.midSaturated[i], sh.midMix);
+    const Pair midHigh = midOut + driveHighMix(sh, c.high[i], c.highSaturated[i], c.envHigh[i]);
+    c.widened[i] = driveWiden(lowOut, midHigh, sh.width);
+  }
+  tanhSatRun(st.satOut, sh.lift, c.widened, c.outSaturated, n);
 }
 
 // Level match and DC blocker into the channels. False when an output is not finite: driveProcess
@@ -135,7 +139,8 @@ bool runLevelMatch(DriveState& st, DriveChunk& c, float* left, float* right, int
   int finiteLanes = 3;
   for (int i = 0; i < n; ++i) {
     const bool tick = i >= c.firstTick && (i - c.firstTick) % kDriveRetuneInterval == 0;
-    const Pair y = driveBack(match, st, c.mid[i], tick, c.rmsIn[i]);
+    const Pair out = blend(c.widened[i], c.outSaturated[i], st.shape.outMix);
+    const Pair y = driveBack(match, st, out, tick, c.rmsIn[i]);
     left[i] = static_cast<float>(y[0]);
     right[i] = static_cast<float>(y[1]);
     const Pair rounded{left[i], right[i]};
@@ -155,7 +160,6 @@ void driveChunk(DriveState& st, float* left, float* right, int n, float amount, 
   runLevels(st, c, n);
   runLowBand(st, c, n);
   runMidBand(st, c, n);
-  runHighBand(st, c, n);
   runOutputSaturation(st, c, n);
   if (runLevelMatch(st, c, left, right, n)) return;
   // A non-finite output resets the drive mid-stream: rare, so the chunk is redone sample by sample.

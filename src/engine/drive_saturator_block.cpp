@@ -7,39 +7,46 @@
 
 namespace {
 
-// Whether tanhSatPair would take its table path at every sample of the run.
-bool runInsideTable(const DriveSaturator& sat, bool kept, Pair k, const Pair* in, int n) {
-  int inside = 3;
-  for (int i = 0; i < n; ++i) inside &= laneMask(insideLnCoshTable(in[i] * k));
-  return inside == 3 && (kept || bothInsideLnCoshTable(load(sat.previousIn) * k));
-}
-
 // A run that leaves the table somewhere goes sample by sample, repairs and all.
 [[gnu::noinline]] void tanhSatSampleBySample(DriveSaturator& sat, const double* k, const Pair* in, Pair* out,
                                              int n) {
   for (int i = 0; i < n; ++i) out[i] = tanhSatPair(in[i], sat, saturatorK(k[i]));
 }
 
-// ln cosh at each sample's argument, in two passes: where each falls in the table, then the
-// points' expansions. The indices reach the second pass through memory rather than a register
-// move each, and neither pass's chain from one sample's load to its store is long.
-template <typename ArgumentAt>
-void lnCoshRun(ArgumentAt argumentAt, Pair* out, int n) {
+// Where each sample's argument falls in the table. The indices reach the pass that reads the
+// points through memory rather than a register move each, and neither pass's chain from one
+// sample's load to its store is long.
+struct LnCoshRunPlaces {
   alignas(16) std::int32_t index[kSaturatorRunMax][4];
   Pair offset[kSaturatorRunMax];
+};
+
+// False when an argument lies outside the table: its index means nothing then, and the run must
+// not read the points.
+template <typename ArgumentAt>
+bool placeRun(ArgumentAt argumentAt, LnCoshRunPlaces& places, int n) {
+  int inside = 3;
   for (int i = 0; i < n; ++i) {
-    const PointPlaces at = lnCoshPlaces(absolute(argumentAt(i)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(index[i]), at.index);
-    offset[i] = at.offset;
+    const Pair u = argumentAt(i);
+    inside &= laneMask(insideLnCoshTable(u));
+    const PointPlaces at = lnCoshPlaces(absolute(u));
+    _mm_store_si128(reinterpret_cast<__m128i*>(places.index[i]), at.index);
+    places.offset[i] = at.offset;
   }
+  return inside == 3;
+}
+
+void lnCoshFromPlaces(const LnCoshRunPlaces& places, Pair* out, int n) {
   for (int i = 0; i < n; ++i) {
-    out[i] = lnCoshFromPoints(lnCoshTable.points[index[i][0]], lnCoshTable.points[index[i][1]], offset[i]);
+    out[i] = lnCoshFromPoints(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]],
+                              places.offset[i]);
   }
 }
 
 // The midpoint forms of the listed samples, in passes as the lookups are.
 template <typename DriveAt>
-void midpointRun(const int* at, int count, const Pair* mid, const PairBits* tiny, DriveAt driveAt, Pair* y) {
+void midpointRun(const int* at, int count, const Pair* in, const Pair* mid, const Pair* y, const PairBits* tiny,
+                 DriveAt driveAt, Pair* out) {
   Pair argument[kSaturatorRunMax];
   TanhNearPoints near[kSaturatorRunMax];
   bool inside[kSaturatorRunMax];
@@ -51,11 +58,11 @@ void midpointRun(const int* at, int count, const Pair* mid, const PairBits* tiny
   for (int t = 0; t < count; ++t) {
     const int i = at[t];
     const Pair tanh = inside[t] ? tanhFromNearPoints(near[t], argument[t]) : tableTanhScalars(argument[t]);
-    y[i] = select(tiny[i], tanh / load(driveAt(i).lanes), y[i]);
+    out[i] = select(tiny[i], tanh / load(driveAt(i).lanes), y[i]) - mid[i] + in[i];
   }
 }
 
-// The quotients of the whole run, then the midpoint forms of the samples that need them, found
+// The quotients of the whole run, then the midpoint forms redone for the samples that need them, found
 // without a branch: quiet passages take the midpoint form at about half the samples, in stretches
 // a branch per sample would mispredict at every turn. lnCoshBefore[i]: ln cosh at sample i's
 // previous input with sample i's k.
@@ -74,32 +81,32 @@ void finishRun(Pair previous, const Pair* in, const Pair* lnCoshAt, const Pair* 
     const Pair step = x - p;
     y[i] = lnCoshQuotient(step, lnCoshAt[i], lnCoshBefore[i], driveAt(i));
     tiny[i] = tinySteps(step);
+    out[i] = y[i] - mid[i] + x;
     tinyAt[tinyCount] = i;
     tinyCount += laneMask(tiny[i]) != 0;
     p = x;
   }
-  midpointRun(tinyAt, tinyCount, mid, tiny, driveAt, y);
-  for (int i = 0; i < n; ++i) out[i] = y[i] - mid[i] + in[i];  // in may be out: read before written
+  midpointRun(tinyAt, tinyCount, in, mid, y, tiny, driveAt, out);
 }
 
 }  // namespace
 
 void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* in, Pair* out, int n) {
-  const Pair k = load(drive.lanes);
-  const bool kept = sat.lnCoshK == drive.k;
   if (n <= 0) return;
-  if (!runInsideTable(sat, kept, k, in, n)) {
+  const Pair k = load(drive.lanes);
+  const Pair p0 = load(sat.previousIn);
+  const bool kept = sat.lnCoshK == drive.k;
+  LnCoshRunPlaces places;
+  if (!placeRun([&](int i) { return in[i] * k; }, places, n) || !(kept || bothInsideLnCoshTable(p0 * k))) {
     for (int i = 0; i < n; ++i) out[i] = tanhSatPair(in[i], sat, drive);
     return;
   }
   // lnCosh[i + 1] at input i, lnCosh[0] at the input before the run.
   Pair lnCosh[kSaturatorRunMax + 1];
-  const Pair p0 = load(sat.previousIn);
   lnCosh[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k);
-  lnCoshRun([&](int i) { return in[i] * k; }, lnCosh + 1, n);
-  const Pair last = in[n - 1];
+  lnCoshFromPlaces(places, lnCosh + 1, n);
   finishRun(p0, in, lnCosh + 1, lnCosh, [&drive](int) -> const DriveSaturatorK& { return drive; }, out, n);
-  store(sat.previousIn, last);
+  store(sat.previousIn, in[n - 1]);
   store(sat.previousLnCosh, lnCosh[n]);
   sat.lnCoshK = drive.k;
 }
@@ -108,26 +115,23 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
 // that is the value tanhSatPair keeps, bit for bit.
 void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pair* out, int n) {
   if (n <= 0) return;
-  const bool kept = sat.lnCoshK == k[0];
-  int inside = kept || bothInsideLnCoshTable(load(sat.previousIn) * both(k[0])) ? 3 : 0;
-  for (int i = 0; i < n; ++i) {
-    inside &= laneMask(insideLnCoshTable(in[i] * both(k[i])));
-    if (i > 0) inside &= laneMask(insideLnCoshTable(in[i - 1] * both(k[i])));
-  }
-  if (inside != 3) {
+  const Pair p0 = load(sat.previousIn);
+  // Sample 0's previous input is the run's p0; the others' are the run's own. Where the kept value
+  // stands for sample 0's, p0 passed the table check with this k a sample ago.
+  LnCoshRunPlaces placesAt;
+  LnCoshRunPlaces placesBefore;
+  if (!placeRun([&](int i) { return in[i] * both(k[i]); }, placesAt, n) ||
+      !placeRun([&](int i) { return (i == 0 ? p0 : in[i - 1]) * both(k[i]); }, placesBefore, n)) {
     tanhSatSampleBySample(sat, k, in, out, n);
     return;
   }
   Pair lnCoshAt[kSaturatorRunMax];
   Pair lnCoshBefore[kSaturatorRunMax];
-  const Pair p0 = load(sat.previousIn);
-  lnCoshRun([&](int i) { return in[i] * both(k[i]); }, lnCoshAt, n);
-  // Sample 0's previous input is the run's p0; the others' are the run's own.
-  lnCoshRun([&](int i) { return (i == 0 ? p0 : in[i - 1]) * both(k[i]); }, lnCoshBefore, n);
-  if (kept) lnCoshBefore[0] = load(sat.previousLnCosh);
-  const Pair last = in[n - 1];
+  lnCoshFromPlaces(placesAt, lnCoshAt, n);
+  lnCoshFromPlaces(placesBefore, lnCoshBefore, n);
+  if (sat.lnCoshK == k[0]) lnCoshBefore[0] = load(sat.previousLnCosh);
   finishRun(p0, in, lnCoshAt, lnCoshBefore, [k](int i) { return saturatorK(k[i]); }, out, n);
-  store(sat.previousIn, last);
+  store(sat.previousIn, in[n - 1]);
   store(sat.previousLnCosh, lnCoshAt[n - 1]);
   sat.lnCoshK = k[n - 1];
 }

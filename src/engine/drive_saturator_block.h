@@ -9,8 +9,9 @@
 
 constexpr int kSaturatorRunMax = 64;
 
-// One k for the whole run. n <= kSaturatorRunMax; out may be in.
+// One k for the whole run. n <= kSaturatorRunMax; out and in are separate: the midpoint forms,
+// finished last, read the inputs again.
 void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* in, Pair* out, int n);
 
-// A k of its own for every sample (the low band follows its envelope share).
+// A k of its own for every sample (the low band follows its envelope share); out and in as above.
 void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pair* out, int n);
