@@ -9,6 +9,8 @@
 
 using Pair = double __attribute__((vector_size(16)));
 using PairBits = std::int64_t __attribute__((vector_size(16)));
+// Four floats, for followers that run side by side or for four samples of one.
+using FloatQuad = float __attribute__((vector_size(16)));
 
 // The same value in both lanes.
 constexpr Pair both(double v) { return Pair{v, v}; }

@@ -13,6 +13,15 @@ struct alignas(16) DrivePair {
   double right = 0.0;
 };
 
+// The band envelopes side by side, linear level, so they follow as one four-lane vector; the
+// fourth lane follows the high band's again.
+struct alignas(16) DriveEnvelopes {
+  float low = 0.0f;
+  float mid = 0.0f;
+  float high = 0.0f;
+  float highAgain = 0.0f;
+};
+
 // tanhSat memory of both channels, and what the next sample can reuse from this one.
 struct DriveSaturator {
   DrivePair previousIn;
@@ -89,9 +98,7 @@ struct DriveState {
   DriveSaturator satHigh;
   DriveSaturator satOut;
   DrivePair dc;  // DC-blocker memory
-  float envLow = 0.0f;  // band envelopes, linear level
-  float envMid = 0.0f;
-  float envHigh = 0.0f;
+  DriveEnvelopes env;
   float tiltHz = kDriveTiltStartHz;  // presence frequency, 650..1750 Hz
   // Mean squares over ~120 ms; double so no float input can overflow them.
   double rmsIn = kDriveRmsFloor;

@@ -32,11 +32,10 @@ struct DriveChunk {
   Pair highSaturated[kDriveChunkLength];
   Pair widened[kDriveChunkLength];  // the bands together, before the output saturator
   Pair outSaturated[kDriveChunkLength];
-  double kLow[kDriveChunkLength];
+  FloatQuad env[kDriveChunkLength];  // the band envelopes after each sample
+  alignas(16) double kLow[kDriveChunkLength];
+  alignas(16) float tiltTarget[kDriveChunkLength];
   double rmsIn[kDriveChunkLength];
-  float envLow[kDriveChunkLength];
-  float envMid[kDriveChunkLength];
-  float envHigh[kDriveChunkLength];
   int firstTick;  // index of the first retune tick; ticks follow every kDriveRetuneInterval samples
   int ticks;
   DriveBandPassLanes tilt[kDriveChunkTicks + 1];  // presence lanes before the first tick and after each
@@ -59,27 +58,44 @@ void runSplit(DriveState& st, DriveChunk& c, int n) {
   storeSplit(st, split);
 }
 
-// Envelopes and input level, then what their balance sets and the presence glide, retuning the
-// presence filter on each tick: two short passes where one sample's steps would wait on each other.
-void runLevels(DriveState& st, DriveChunk& c, int n) {
-  for (int i = 0; i < n; ++i) {
-    followDriveEnvelopes(st, DriveBands{c.low[i], c.mid[i], c.high[i]}, c.in[i]);
-    c.envLow[i] = st.envLow;
-    c.envMid[i] = st.envMid;
-    c.envHigh[i] = st.envHigh;
-    c.rmsIn[i] = st.rmsIn;
+// What the envelopes' balance sets, four samples at a time: nothing joins one sample's balance to
+// the next. The last quad's spare lanes repeat the chunk's last sample.
+void runBalance(const DriveShape& sh, DriveChunk& c, int n) {
+  const int quads = (n + 3) / 4;
+  for (int i = n; i < quads * 4; ++i) c.env[i] = c.env[n - 1];
+  for (int q = 0; q < quads; ++q) {
+    __m128 low = c.env[4 * q], mid = c.env[4 * q + 1], high = c.env[4 * q + 2], highAgain = c.env[4 * q + 3];
+    _MM_TRANSPOSE4_PS(low, mid, high, highAgain);
+    const DriveBalance<FloatQuad> balance = driveBalance<FloatQuad>(low, mid, high);
+    _mm_store_ps(c.tiltTarget + 4 * q, balance.tiltTarget);
+    const __m128 share = balance.lowShare;
+    _mm_store_pd(c.kLow + 4 * q, lowSaturatorK(sh, Pair(_mm_cvtps_pd(share))));
+    _mm_store_pd(c.kLow + 4 * q + 2, lowSaturatorK(sh, Pair(_mm_cvtps_pd(_mm_movehl_ps(share, share)))));
   }
+}
+
+// Envelopes and input level; what their balance sets; then the presence glide, retuning the
+// presence filter on each tick: short passes where one sample's steps would wait on each other.
+void runLevels(DriveState& st, DriveChunk& c, int n) {
+  FloatQuad env = load(st.env);
+  double rmsIn = st.rmsIn;
+  for (int i = 0; i < n; ++i) {
+    followDriveEnvelopes(env, rmsIn, st, DriveBands{c.low[i], c.mid[i], c.high[i]}, c.in[i]);
+    c.env[i] = env;
+    c.rmsIn[i] = rmsIn;
+  }
+  store(st.env, env);
+  st.rmsIn = rmsIn;
+  runBalance(st.shape, c, n);
   c.firstTick = (kDriveRetuneInterval - st.sampleCounter) & (kDriveRetuneInterval - 1);
   c.ticks = c.firstTick < n ? (n - 1 - c.firstTick) / kDriveRetuneInterval + 1 : 0;
   c.tilt[0] = st.lanes.bandTilt;
   int i = 0;
   for (int t = 0; t <= c.ticks; ++t) {
     const int end = t < c.ticks ? c.firstTick + t * kDriveRetuneInterval + 1 : n;  // a tick ends its run
-    for (; i < end; ++i) {
-      const DriveBalance balance = driveBalance(st.shape, c.envLow[i], c.envMid[i], c.envHigh[i]);
-      c.kLow[i] = balance.kLow;
-      glideTilt(st, balance.tiltTarget);
-    }
+    float tiltHz = st.tiltHz;
+    for (; i < end; ++i) glideTilt(tiltHz, c.tiltTarget[i]);
+    st.tiltHz = tiltHz;
     if (t < c.ticks) {
       retuneTilt(st);
       c.tilt[t + 1] = st.lanes.bandTilt;
@@ -126,7 +142,7 @@ void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
   for (int i = 0; i < n; ++i) {
     const Pair lowOut = blend(c.low[i], c.lowSaturated[i], sh.lowMix);
     const Pair midOut = blend(c.mid[i], c.midSaturated[i], sh.midMix);
-    const Pair midHigh = midOut + driveHighMix(sh, c.high[i], c.highSaturated[i], c.envHigh[i]);
+    const Pair midHigh = midOut + driveHighMix(sh, c.high[i], c.highSaturated[i], c.env[i][2]);
     c.widened[i] = driveWiden(lowOut, midHigh, sh.width);
   }
   tanhSatRun(st.satOut, sh.lift, c.widened, c.outSaturated, n);

@@ -113,40 +113,65 @@ struct DriveLowSplit {
   return {low.low, mid, low.rest - mid};
 }
 
-inline float channelMean(Pair v) { return static_cast<float>(laneSum(absolute(v)) * 0.5); }
+inline FloatQuad load(const DriveEnvelopes& e) { return std::bit_cast<FloatQuad>(e); }
+
+inline void store(DriveEnvelopes& e, FloatQuad v) { e = std::bit_cast<DriveEnvelopes>(v); }
+
+// Each band's mean level over the channels, in the envelopes' lanes.
+[[gnu::always_inline]] inline FloatQuad bandMeans(const DriveBands& b) {
+  const Pair low = absolute(b.low);
+  const Pair mid = absolute(b.mid);
+  const Pair high = absolute(b.high);
+  const Pair lowMid = __builtin_shuffle(low, mid, PairBits{0, 2}) + __builtin_shuffle(low, mid, PairBits{1, 3});
+  const Pair highTwice = high + __builtin_shuffle(high, PairBits{1, 0});
+  return _mm_movelh_ps(_mm_cvtpd_ps(lowMid * both(0.5)), _mm_cvtpd_ps(highTwice * both(0.5)));
+}
 
 inline double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
 
 // Band envelopes and the input's mean square.
-[[gnu::always_inline]] inline void followDriveEnvelopes(DriveState& st, const DriveBands& b, Pair in) {
-  st.envLow += (channelMean(b.low) - st.envLow) * 0.0025f;
-  st.envMid += (channelMean(b.mid) - st.envMid) * 0.0025f;
-  st.envHigh += (channelMean(b.high) - st.envHigh) * 0.0035f;
-  st.rmsIn = st.rmsIn * st.rmsKeep + meanSquare(in) * st.rmsCoef;
+[[gnu::always_inline]] inline void followDriveEnvelopes(FloatQuad& env, double& rmsIn, const DriveState& st,
+                                                        const DriveBands& b, Pair in) {
+  env += (bandMeans(b) - env) * FloatQuad{0.0025f, 0.0025f, 0.0035f, 0.0035f};
+  rmsIn = rmsIn * st.rmsKeep + meanSquare(in) * st.rmsCoef;
 }
 
-// What the envelopes' balance sets: the low saturator's k and where the presence frequency heads.
+inline float lowerOf(float a, float b) { return std::min(a, b); }
+// As std::min lane by lane: b where b < a, else a, NaN included.
+inline FloatQuad lowerOf(FloatQuad a, float b) { return _mm_min_ps(_mm_set1_ps(b), a); }
+
+// What the envelopes' balance sets: the low band's share, which sets the low saturator's k, and
+// where the presence frequency heads. F: float for one sample, FloatQuad for four.
+template <typename F>
 struct DriveBalance {
-  double kLow;
-  float tiltTarget;
+  F lowShare;
+  F tiltTarget;
 };
 
-[[gnu::always_inline]] inline DriveBalance driveBalance(const DriveShape& sh, float envLow, float envMid,
-                                                        float envHigh) {
-  const float inverseSum = 1.0f / (envLow + envMid + envHigh + 0.00001f);
-  const float lowShare = envLow * inverseSum;
-  const float brightness = 1.9f * envHigh * inverseSum + 0.45f * (1.0f - lowShare);
-  return {1.0 + sh.g * (0.48 + 0.16 * lowShare), std::min(brightness, 1.0f) * 1100.0f + 650.0f};
+template <typename F>
+[[gnu::always_inline]] inline DriveBalance<F> driveBalance(F envLow, F envMid, F envHigh) {
+  const F inverseSum = 1.0f / (envLow + envMid + envHigh + 0.00001f);
+  const F lowShare = envLow * inverseSum;
+  const F brightness = 1.9f * envHigh * inverseSum + 0.45f * (1.0f - lowShare);
+  return {lowShare, lowerOf(brightness, 1.0f) * 1100.0f + 650.0f};
 }
 
-inline void glideTilt(DriveState& st, float target) { st.tiltHz += (target - st.tiltHz) * 0.002f; }
+// D: double for one sample, Pair for two.
+template <typename D>
+inline D lowSaturatorK(const DriveShape& sh, D lowShare) {
+  return 1.0 + sh.g * (0.48 + 0.16 * lowShare);
+}
+
+inline void glideTilt(float& tiltHz, float target) { tiltHz += (target - tiltHz) * 0.002f; }
 
 // Band envelopes, the presence frequency's glide and the input's mean square.
 [[gnu::always_inline]] inline DriveBandLevels followDriveBands(DriveState& st, const DriveBands& b, Pair in) {
-  followDriveEnvelopes(st, b, in);
-  const DriveBalance balance = driveBalance(st.shape, st.envLow, st.envMid, st.envHigh);
-  glideTilt(st, balance.tiltTarget);
-  return {balance.kLow, st.envHigh};
+  FloatQuad env = load(st.env);
+  followDriveEnvelopes(env, st.rmsIn, st, b, in);
+  store(st.env, env);
+  const DriveBalance<float> balance = driveBalance(st.env.low, st.env.mid, st.env.high);
+  glideTilt(st.tiltHz, balance.tiltTarget);
+  return {lowSaturatorK(st.shape, static_cast<double>(balance.lowShare)), st.env.high};
 }
 
 static_assert((kDriveRetuneInterval & (kDriveRetuneInterval - 1)) == 0, "a mask instead of a division");

@@ -61,7 +61,7 @@ StateBits stateBits(const DriveState& st) {
   b.add(st.bandTilt);
   for (const DriveSaturator* s : {&st.satLow, &st.satMid, &st.satHigh, &st.satOut}) b.add(*s);
   b.add(st.dc);
-  for (const float v : {st.envLow, st.envMid, st.envHigh, st.tiltHz}) b.add(v);
+  for (const float v : {st.env.low, st.env.mid, st.env.high, st.env.highAgain, st.tiltHz}) b.add(v);
   b.add(st.rmsIn);
   b.add(st.rmsOut);
   for (const float v : {st.makeup, st.makeupTarget, st.cachedRate, st.c140, st.c3000, st.g290, st.d290Inverse,

@@ -216,7 +216,7 @@ TEST(Drive, ResetRestoresCreationValues) {
   EXPECT_EQ(drive.rmsOut, 0.0000001);
   EXPECT_EQ(drive.makeup, 1.0f);
   EXPECT_EQ(drive.makeupTarget, 1.0f);
-  EXPECT_EQ(drive.envLow, 0.0f);
+  EXPECT_EQ(drive.env.low, 0.0f);
   EXPECT_EQ(drive.satOut.previousIn.left, 0.0);
   EXPECT_EQ(drive.band290.ic1.right, 0.0);
   EXPECT_EQ(drive.dc.left, 0.0);
