@@ -152,18 +152,20 @@ void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
 // would have reset the drive there.
 bool runLevelMatch(DriveState& st, DriveChunk& c, float* left, float* right, int n) {
   DriveLevelMatch match = loadLevelMatch(st);
-  int finiteLanes = 3;
+  const __m128i exponentBits = _mm_set1_epi32(0x7f800000);
+  __m128i nonFinite = _mm_setzero_si128();
   for (int i = 0; i < n; ++i) {
-    const bool tick = i >= c.firstTick && (i - c.firstTick) % kDriveRetuneInterval == 0;
+    // i - firstTick lies above -kDriveRetuneInterval, so only ticks are multiples of it.
+    const bool tick = ((i - c.firstTick) & (kDriveRetuneInterval - 1)) == 0;
     const Pair out = blend(c.widened[i], c.outSaturated[i], st.shape.outMix);
-    const Pair y = driveBack(match, st, out, tick, c.rmsIn[i]);
-    left[i] = static_cast<float>(y[0]);
-    right[i] = static_cast<float>(y[1]);
-    const Pair rounded{left[i], right[i]};
-    finiteLanes &= laneMask(absolute(rounded) < both(std::numeric_limits<double>::infinity()));
+    const __m128 y = _mm_cvtpd_ps(driveBack(match, st, out, tick, c.rmsIn[i]));
+    _mm_store_ss(left + i, y);
+    _mm_store_ss(right + i, _mm_shuffle_ps(y, y, 1));
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(y), exponentBits);
+    nonFinite = _mm_or_si128(nonFinite, _mm_cmpeq_epi32(exponent, exponentBits));
   }
   storeLevelMatch(st, match);
-  return finiteLanes == 3;
+  return _mm_movemask_epi8(nonFinite) == 0;
 }
 
 void driveChunk(DriveState& st, float* left, float* right, int n, float amount, float hostRate) {

@@ -43,14 +43,23 @@ void lnCoshFromPlaces(const LnCoshRunPlaces& places, Pair* out, int n) {
   }
 }
 
-// The midpoint forms of the listed samples, in passes as the lookups are.
+// The midpoint forms of the listed samples, in passes as the lookups are; each listed sample's
+// midpoint and step are made again from its inputs, and only its tiny lanes change.
 template <typename DriveAt>
-void midpointRun(const int* at, int count, const Pair* in, const Pair* mid, const Pair* y, const PairBits* tiny,
-                 DriveAt driveAt, Pair* out) {
+void midpointRun(const int* at, int count, Pair previous, const Pair* in, DriveAt driveAt, Pair* out) {
+  Pair mid[kSaturatorRunMax];
+  PairBits tiny[kSaturatorRunMax];
   Pair argument[kSaturatorRunMax];
   TanhNearPoints near[kSaturatorRunMax];
   bool inside[kSaturatorRunMax];
-  for (int t = 0; t < count; ++t) argument[t] = midpointArgument(mid[at[t]], driveAt(at[t]));
+  for (int t = 0; t < count; ++t) {
+    const int i = at[t];
+    const Pair x = in[i];
+    const Pair p = i == 0 ? previous : in[i - 1];
+    mid[t] = (x + p) * both(0.5);
+    tiny[t] = tinySteps(x - p);
+    argument[t] = midpointArgument(mid[t], driveAt(i));
+  }
   for (int t = 0; t < count; ++t) {
     inside[t] = bothInsideLnCoshTable(argument[t]);
     if (inside[t]) near[t] = tanhNearPoints(absolute(argument[t]));
@@ -58,35 +67,29 @@ void midpointRun(const int* at, int count, const Pair* in, const Pair* mid, cons
   for (int t = 0; t < count; ++t) {
     const int i = at[t];
     const Pair tanh = inside[t] ? tanhFromNearPoints(near[t], argument[t]) : tableTanhScalars(argument[t]);
-    out[i] = select(tiny[i], tanh / load(driveAt(i).lanes), y[i]) - mid[i] + in[i];
+    out[i] = select(tiny[t], tanh / load(driveAt(i).lanes) - mid[t] + in[i], out[i]);
   }
 }
 
-// The quotients of the whole run, then the midpoint forms redone for the samples that need them, found
-// without a branch: quiet passages take the midpoint form at about half the samples, in stretches
-// a branch per sample would mispredict at every turn. lnCoshBefore[i]: ln cosh at sample i's
-// previous input with sample i's k.
+// The quotients of the whole run, then the midpoint forms redone for the samples that need them,
+// found without a branch: quiet passages take the midpoint form at about half the samples, in
+// stretches a branch per sample would mispredict at every turn. lnCoshBefore[i]: ln cosh at sample
+// i's previous input with sample i's k.
 template <typename DriveAt>
 void finishRun(Pair previous, const Pair* in, const Pair* lnCoshAt, const Pair* lnCoshBefore, DriveAt driveAt,
                Pair* out, int n) {
-  Pair mid[kSaturatorRunMax];
-  Pair y[kSaturatorRunMax];
-  PairBits tiny[kSaturatorRunMax];
   int tinyAt[kSaturatorRunMax];
   int tinyCount = 0;
   Pair p = previous;
   for (int i = 0; i < n; ++i) {
     const Pair x = in[i];
-    mid[i] = (x + p) * both(0.5);
     const Pair step = x - p;
-    y[i] = lnCoshQuotient(step, lnCoshAt[i], lnCoshBefore[i], driveAt(i));
-    tiny[i] = tinySteps(step);
-    out[i] = y[i] - mid[i] + x;
+    out[i] = lnCoshQuotient(step, lnCoshAt[i], lnCoshBefore[i], driveAt(i)) - (x + p) * both(0.5) + x;
     tinyAt[tinyCount] = i;
-    tinyCount += laneMask(tiny[i]) != 0;
+    tinyCount += laneMask(tinySteps(step)) != 0;
     p = x;
   }
-  midpointRun(tinyAt, tinyCount, in, mid, y, tiny, driveAt, out);
+  midpointRun(tinyAt, tinyCount, previous, in, driveAt, out);
 }
 
 }  // namespace
