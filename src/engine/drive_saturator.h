@@ -34,12 +34,23 @@ inline bool bothInsideLnCoshTable(Pair u) { return laneMask(insideLnCoshTable(u)
 inline int leftIndex(__m128i index) { return _mm_cvtsi128_si32(index); }
 inline int rightIndex(__m128i index) { return _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)); }
 
-// ln cosh from the two points' second-order expansions.
+// Two table points' second-order expansions, lane by lane.
+struct PointExpansions {
+  Pair value;
+  Pair slope;
+  Pair curve;
+};
+
+inline PointExpansions pointExpansions(const LnCoshPoint& left, const LnCoshPoint& right) {
+  return {Pair{left.value, right.value}, Pair{left.slope, right.slope}, Pair{left.curve, right.curve}};
+}
+
+inline Pair lnCoshNear(const PointExpansions& points, Pair offset) {
+  return points.value + (points.slope + points.curve * offset) * offset;
+}
+
 inline Pair lnCoshFromPoints(const LnCoshPoint& left, const LnCoshPoint& right, Pair offset) {
-  const Pair value{left.value, right.value};
-  const Pair slope{left.slope, right.slope};
-  const Pair curve{left.curve, right.curve};
-  return value + (slope + curve * offset) * offset;
+  return lnCoshNear(pointExpansions(left, right), offset);
 }
 
 // ln cosh of two arguments inside the table, |u| < 10.

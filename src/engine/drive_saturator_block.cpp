@@ -43,6 +43,35 @@ void lnCoshFromPlaces(const LnCoshRunPlaces& places, Pair* out, int n) {
   }
 }
 
+// Sample i's previous input with sample i's k lies at sample i - 1's points wherever k moved too
+// little to carry it past the points' midway: its offsets from them then. False where it did
+// not, anywhere in the run, or where it left the table.
+bool placeBeforeAtPreviousPoints(const Pair* in, const double* k, const LnCoshRunPlaces& at, Pair* offsetBefore,
+                                 int n) {
+  int inside = 3;
+  __m128i samePoints = _mm_set1_epi32(-1);
+  for (int i = 1; i < n; ++i) {
+    const Pair v = in[i - 1] * both(k[i]);
+    inside &= laneMask(insideLnCoshTable(v));
+    const PointPlaces place = lnCoshPlaces(absolute(v));
+    const __m128i previous = _mm_load_si128(reinterpret_cast<const __m128i*>(at.index[i - 1]));
+    samePoints = _mm_and_si128(samePoints, _mm_cmpeq_epi32(place.index, previous));
+    offsetBefore[i] = place.offset;
+  }
+  return inside == 3 && _mm_movemask_epi8(samePoints) == 0xffff;
+}
+
+// Each sample's points serve its own argument and the next sample's previous input.
+void lnCoshFromSharedPlaces(const LnCoshRunPlaces& at, const Pair* offsetBefore, Pair* lnCoshAt, Pair* lnCoshBefore,
+                            int n) {
+  for (int i = 0; i < n; ++i) {
+    const PointExpansions points =
+        pointExpansions(lnCoshTable.points[at.index[i][0]], lnCoshTable.points[at.index[i][1]]);
+    lnCoshAt[i] = lnCoshNear(points, at.offset[i]);
+    lnCoshBefore[i + 1] = lnCoshNear(points, offsetBefore[i + 1]);
+  }
+}
+
 // The midpoint forms of the listed samples, in passes as the lookups are; each listed sample's
 // midpoint and step are made again from its inputs, and only its tiny lanes change.
 template <typename DriveAt>
@@ -119,20 +148,32 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
 void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pair* out, int n) {
   if (n <= 0) return;
   const Pair p0 = load(sat.previousIn);
-  // Sample 0's previous input is the run's p0; the others' are the run's own. Where the kept value
-  // stands for sample 0's, p0 passed the table check with this k a sample ago.
+  const Pair k0 = both(k[0]);
+  // Where the kept value stands for sample 0's previous input, p0 passed the table check with this
+  // k a sample ago.
+  const bool kept = sat.lnCoshK == k[0];
   LnCoshRunPlaces placesAt;
-  LnCoshRunPlaces placesBefore;
-  if (!placeRun([&](int i) { return in[i] * both(k[i]); }, placesAt, n) ||
-      !placeRun([&](int i) { return (i == 0 ? p0 : in[i - 1]) * both(k[i]); }, placesBefore, n)) {
+  if (!placeRun([&](int i) { return in[i] * both(k[i]); }, placesAt, n) || !(kept || bothInsideLnCoshTable(p0 * k0))) {
     tanhSatSampleBySample(sat, k, in, out, n);
     return;
   }
   Pair lnCoshAt[kSaturatorRunMax];
-  Pair lnCoshBefore[kSaturatorRunMax];
-  lnCoshFromPlaces(placesAt, lnCoshAt, n);
-  lnCoshFromPlaces(placesBefore, lnCoshBefore, n);
-  if (sat.lnCoshK == k[0]) lnCoshBefore[0] = load(sat.previousLnCosh);
+  Pair lnCoshBefore[kSaturatorRunMax + 1];  // the last one is not used
+  Pair offsetBefore[kSaturatorRunMax + 1];
+  if (placeBeforeAtPreviousPoints(in, k, placesAt, offsetBefore, n)) {
+    offsetBefore[n] = both(0.0);
+    lnCoshFromSharedPlaces(placesAt, offsetBefore, lnCoshAt, lnCoshBefore, n);
+  } else {
+    // Sample 0's previous input is the run's p0; the others' are the run's own.
+    LnCoshRunPlaces placesBefore;
+    if (!placeRun([&](int i) { return (i == 0 ? p0 : in[i - 1]) * both(k[i]); }, placesBefore, n)) {
+      tanhSatSampleBySample(sat, k, in, out, n);
+      return;
+    }
+    lnCoshFromPlaces(placesAt, lnCoshAt, n);
+    lnCoshFromPlaces(placesBefore, lnCoshBefore, n);
+  }
+  lnCoshBefore[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k0);
   finishRun(p0, in, lnCoshAt, lnCoshBefore, [k](int i) { return saturatorK(k[i]); }, out, n);
   store(sat.previousIn, in[n - 1]);
   store(sat.previousLnCosh, lnCoshAt[n - 1]);
