@@ -16,7 +16,6 @@ namespace {
 
 // Small enough that a chunk's intermediate values stay in the first-level cache.
 constexpr int kDriveChunkLength = kSaturatorRunMax;
-constexpr int kDriveChunkTicks = kDriveChunkLength / kDriveRetuneInterval;
 
 // Each sample's values between the stages.
 struct DriveChunk {
@@ -38,11 +37,12 @@ struct DriveChunk {
   double rmsIn[kDriveChunkLength];
   int firstTick;  // index of the first retune tick; ticks follow every kDriveRetuneInterval samples
   int ticks;
-  DriveBandPassLanes tilt[kDriveChunkTicks + 1];  // presence lanes before the first tick and after each
 };
 
 // The split in two passes, low band first: one sample's four one-poles in a row would make one
-// long chain, where each one's own memory joins it to the next sample in two operations.
+// long chain, where each one's own memory joins it to the next sample in two operations. The band
+// envelopes and the input level follow in the second pass, their memories' chains beside the
+// filters' own.
 void runSplit(DriveState& st, DriveChunk& c, int n) {
   DriveSplitMemory split = loadSplit(st);
   for (int i = 0; i < n; ++i) {
@@ -51,11 +51,18 @@ void runSplit(DriveState& st, DriveChunk& c, int n) {
     c.low[i] = low.low;
     c.high[i] = low.rest;
   }
+  FloatQuad env = load(st.env);
+  double rmsIn = st.rmsIn;
   for (int i = 0; i < n; ++i) {
     c.mid[i] = splitMidBand(split, st.lanes, c.high[i]);
     c.high[i] -= c.mid[i];
+    followDriveEnvelopes(env, rmsIn, st, DriveBands{c.low[i], c.mid[i], c.high[i]}, c.in[i]);
+    c.env[i] = env;
+    c.rmsIn[i] = rmsIn;
   }
   storeSplit(st, split);
+  store(st.env, env);
+  st.rmsIn = rmsIn;
 }
 
 // What the envelopes' balance sets, four samples at a time: nothing joins one sample's balance to
@@ -74,33 +81,10 @@ void runBalance(const DriveShape& sh, DriveChunk& c, int n) {
   }
 }
 
-// Envelopes and input level; what their balance sets; then the presence glide, retuning the
-// presence filter on each tick: short passes where one sample's steps would wait on each other.
-void runLevels(DriveState& st, DriveChunk& c, int n) {
-  FloatQuad env = load(st.env);
-  double rmsIn = st.rmsIn;
-  for (int i = 0; i < n; ++i) {
-    followDriveEnvelopes(env, rmsIn, st, DriveBands{c.low[i], c.mid[i], c.high[i]}, c.in[i]);
-    c.env[i] = env;
-    c.rmsIn[i] = rmsIn;
-  }
-  store(st.env, env);
-  st.rmsIn = rmsIn;
-  runBalance(st.shape, c, n);
+// Where the chunk's retune ticks fall.
+void placeTicks(DriveState& st, DriveChunk& c, int n) {
   c.firstTick = (kDriveRetuneInterval - st.sampleCounter) & (kDriveRetuneInterval - 1);
   c.ticks = c.firstTick < n ? (n - 1 - c.firstTick) / kDriveRetuneInterval + 1 : 0;
-  c.tilt[0] = st.lanes.bandTilt;
-  int i = 0;
-  for (int t = 0; t <= c.ticks; ++t) {
-    const int end = t < c.ticks ? c.firstTick + t * kDriveRetuneInterval + 1 : n;  // a tick ends its run
-    float tiltHz = st.tiltHz;
-    for (; i < end; ++i) glideTilt(tiltHz, c.tiltTarget[i]);
-    st.tiltHz = tiltHz;
-    if (t < c.ticks) {
-      retuneTilt(st);
-      c.tilt[t + 1] = st.lanes.bandTilt;
-    }
-  }
   st.sampleCounter = advancedDriveCounter(st.sampleCounter, n);
 }
 
@@ -115,21 +99,35 @@ void runLowBand(DriveState& st, DriveChunk& c, int n) {
   tanhSatRunVaryingK(st.satLow, c.kLow, c.saturatorIn, c.lowSaturated, n);
 }
 
-// Each run between ticks with the presence lanes the front made for it.
+// The presence frequency glides in the same pass as the filters it tunes, its chain beside
+// theirs; each tick retunes the presence filter for its own sample on.
 void runMidBand(DriveState& st, DriveChunk& c, int n) {
   DriveSvfMemory band290 = loadSvf(st.band290);
   DriveSvfMemory bandTilt = loadSvf(st.bandTilt);
   const DriveBandPassLanes lanes290 = st.lanes.band290;
+  DriveBandPassLanes lanesTilt = st.lanes.bandTilt;
+  float tiltHz = st.tiltHz;
+  auto feed = [&](int i) {
+    const DriveSaturatorFeed fed = driveMidFeed(band290, bandTilt, st.shape, lanes290, lanesTilt, c.mid[i]);
+    c.mid[i] = fed.dry;
+    c.saturatorIn[i] = fed.in;
+  };
   int i = 0;
   for (int t = 0; t <= c.ticks; ++t) {
-    const int end = t < c.ticks ? c.firstTick + t * kDriveRetuneInterval : n;  // a tick starts its run
-    const DriveBandPassLanes lanesTilt = c.tilt[t];
+    const int end = t < c.ticks ? c.firstTick + t * kDriveRetuneInterval : n;  // up to the next tick
     for (; i < end; ++i) {
-      const DriveSaturatorFeed feed = driveMidFeed(band290, bandTilt, st.shape, lanes290, lanesTilt, c.mid[i]);
-      c.mid[i] = feed.dry;
-      c.saturatorIn[i] = feed.in;
+      glideTilt(tiltHz, c.tiltTarget[i]);
+      feed(i);
+    }
+    if (t < c.ticks) {
+      glideTilt(tiltHz, c.tiltTarget[i]);
+      st.tiltHz = tiltHz;
+      retuneTilt(st);
+      lanesTilt = st.lanes.bandTilt;
+      feed(i++);
     }
   }
+  st.tiltHz = tiltHz;
   storeSvf(st.band290, band290);
   storeSvf(st.bandTilt, bandTilt);
   tanhSatRun(st.satMid, st.shape.midK, c.saturatorIn, c.midSaturated, n);
@@ -175,7 +173,8 @@ void driveChunk(DriveState& st, float* left, float* right, int n, float amount, 
   std::memcpy(c.inRight, right, sizeof(float) * static_cast<size_t>(n));
   prepareDrive(st, amount, hostRate);
   runSplit(st, c, n);
-  runLevels(st, c, n);
+  runBalance(st.shape, c, n);
+  placeTicks(st, c, n);
   runLowBand(st, c, n);
   runMidBand(st, c, n);
   runOutputSaturation(st, c, n);
