@@ -117,7 +117,7 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   storeSvf(st.bandTilt, bandTilt);
   const Pair midOut = blend(mid.dry, tanhSatPair(mid.in, st.satMid, sh.midK), sh.midMix);
   const Pair midHigh = midOut + driveHighMix(sh, bands.high, tanhSatPair(bands.high, st.satHigh, sh.highK),
-                                             levels.envHigh);
+                                             highBandScale(sh, static_cast<double>(levels.envHigh)));
   const Pair wide = driveWiden(lowOut, midHigh, sh.width);
   const Pair out = blend(wide, tanhSatPair(wide, st.satOut, sh.lift), sh.outMix);
   DriveLevelMatch match = loadLevelMatch(st);

@@ -33,6 +33,7 @@ struct DriveChunk {
   Pair outSaturated[kDriveChunkLength];
   FloatQuad env[kDriveChunkLength];  // the band envelopes after each sample
   alignas(16) double kLow[kDriveChunkLength];
+  alignas(16) double highScale[kDriveChunkLength];
   alignas(16) float tiltTarget[kDriveChunkLength];
   double rmsIn[kDriveChunkLength];
   int firstTick;  // index of the first retune tick; ticks follow every kDriveRetuneInterval samples
@@ -65,7 +66,7 @@ void runSplit(DriveState& st, DriveChunk& c, int n) {
   st.rmsIn = rmsIn;
 }
 
-// What the envelopes' balance sets, four samples at a time: nothing joins one sample's balance to
+// What the envelopes' balance sets and the high band's damping, four samples at a time: nothing joins one sample's balance to
 // the next. The last quad's spare lanes repeat the chunk's last sample.
 void runBalance(const DriveShape& sh, DriveChunk& c, int n) {
   const int quads = (n + 3) / 4;
@@ -78,6 +79,8 @@ void runBalance(const DriveShape& sh, DriveChunk& c, int n) {
     const __m128 share = balance.lowShare;
     _mm_store_pd(c.kLow + 4 * q, lowSaturatorK(sh, Pair(_mm_cvtps_pd(share))));
     _mm_store_pd(c.kLow + 4 * q + 2, lowSaturatorK(sh, Pair(_mm_cvtps_pd(_mm_movehl_ps(share, share)))));
+    _mm_store_pd(c.highScale + 4 * q, highBandScale(sh, Pair(_mm_cvtps_pd(high))));
+    _mm_store_pd(c.highScale + 4 * q + 2, highBandScale(sh, Pair(_mm_cvtps_pd(_mm_movehl_ps(high, high)))));
   }
 }
 
@@ -140,7 +143,7 @@ void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
   for (int i = 0; i < n; ++i) {
     const Pair lowOut = blend(c.low[i], c.lowSaturated[i], sh.lowMix);
     const Pair midOut = blend(c.mid[i], c.midSaturated[i], sh.midMix);
-    const Pair midHigh = midOut + driveHighMix(sh, c.high[i], c.highSaturated[i], c.env[i][2]);
+    const Pair midHigh = midOut + driveHighMix(sh, c.high[i], c.highSaturated[i], c.highScale[i]);
     c.widened[i] = driveWiden(lowOut, midHigh, sh.width);
   }
   tanhSatRun(st.satOut, sh.lift, c.widened, c.outSaturated, n);

@@ -162,6 +162,12 @@ inline D lowSaturatorK(const DriveShape& sh, D lowShare) {
   return 1.0 + sh.g * (0.48 + 0.16 * lowShare);
 }
 
+// The high band's lift, damped as its envelope grows.
+template <typename D>
+inline D highBandScale(const DriveShape& sh, D envHigh) {
+  return sh.lift.k / (1.0 + sh.highDamping * envHigh);
+}
+
 inline void glideTilt(float& tiltHz, float target) { tiltHz += (target - tiltHz) * 0.002f; }
 
 // Band envelopes, the presence frequency's glide and the input's mean square.
@@ -214,8 +220,7 @@ inline Pair blend(Pair dry, Pair wet, const DrivePair& amount) { return dry + (w
 }
 
 // Lifted, and damped as the high envelope grows.
-[[gnu::always_inline]] inline Pair driveHighMix(const DriveShape& sh, Pair high, Pair saturated, float envHigh) {
-  const double scale = sh.lift.k / (1.0 + sh.highDamping * envHigh);
+[[gnu::always_inline]] inline Pair driveHighMix(const DriveShape& sh, Pair high, Pair saturated, double scale) {
   return blend(high, saturated, sh.highMix) * scale;
 }
 
