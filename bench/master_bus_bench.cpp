@@ -59,6 +59,21 @@ DrumLoop drumLoop() {
   return loop;
 }
 
+// A busy neighbour on the same core can stretch a single run by up to half again or more; the least
+// of several repetitions shows the drive's own cost, beside their mean and median.
+void leastOfRepetitions(benchmark::internal::Benchmark* b) {
+  b->Repetitions(8)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->ReportAggregatesOnly(true);
+}
+
+// Time per stereo sample; its least over the repetitions is the least time, where the least rate
+// would be the slowest run.
+void countStereoSamples(benchmark::State& bench, int64_t samples) {
+  bench.counters["per_stereo_sample"] =
+      benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void runDrive(benchmark::State& bench, const std::vector<float>& left, const std::vector<float>& right,
               float amount) {
   buildLnCoshTable();
@@ -72,13 +87,13 @@ void runDrive(benchmark::State& bench, const std::vector<float>& left, const std
     benchmark::DoNotOptimize(r);
     if (++n == left.size()) n = 0;
   }
-  bench.SetItemsProcessed(bench.iterations());
+  countStereoSamples(bench, bench.iterations());
 }
 
 void BM_DriveProcessPerStereoSample(benchmark::State& bench) {
   runDrive(bench, masterSignal(0.0), masterSignal(0.7), 0.75f);
 }
-BENCHMARK(BM_DriveProcessPerStereoSample);
+BENCHMARK(BM_DriveProcessPerStereoSample)->Apply(leastOfRepetitions);
 
 void BM_DriveProcessBypassed(benchmark::State& bench) { runDrive(bench, masterSignal(0.0), masterSignal(0.7), 0.0f); }
 BENCHMARK(BM_DriveProcessBypassed);
@@ -87,7 +102,7 @@ void BM_DriveProcessDrumLoop(benchmark::State& bench) {
   const DrumLoop loop = drumLoop();
   runDrive(bench, loop.left, loop.right, 1.0f);
 }
-BENCHMARK(BM_DriveProcessDrumLoop);
+BENCHMARK(BM_DriveProcessDrumLoop)->Apply(leastOfRepetitions);
 
 // In place over host-sized blocks, as the render loop runs it; the signal's length is a whole
 // number of blocks.
@@ -109,19 +124,19 @@ void runDriveBlocks(benchmark::State& bench, std::vector<float> left, std::vecto
     n += blockLength;
     if (n == length) n = 0;
   }
-  bench.SetItemsProcessed(bench.iterations() * blockLength);
+  countStereoSamples(bench, bench.iterations() * blockLength);
 }
 
 void BM_DriveProcessBlockPerStereoSample(benchmark::State& bench) {
   runDriveBlocks(bench, masterSignal(0.0), masterSignal(0.7), 0.75f);
 }
-BENCHMARK(BM_DriveProcessBlockPerStereoSample)->Arg(512)->Arg(64);
+BENCHMARK(BM_DriveProcessBlockPerStereoSample)->Arg(512)->Arg(64)->Apply(leastOfRepetitions);
 
 void BM_DriveProcessBlockDrumLoop(benchmark::State& bench) {
   DrumLoop loop = drumLoop();
   runDriveBlocks(bench, std::move(loop.left), std::move(loop.right), 1.0f);
 }
-BENCHMARK(BM_DriveProcessBlockDrumLoop)->Arg(512)->Arg(64);
+BENCHMARK(BM_DriveProcessBlockDrumLoop)->Arg(512)->Arg(64)->Apply(leastOfRepetitions);
 
 // The tail of a decaying hit: tiny steps take the saturators' midpoint branch.
 void BM_DriveProcessQuietTail(benchmark::State& bench) {
