@@ -3,9 +3,7 @@
 // by sample, the core's reorder window holds little more than one sample and waits on the chain.
 // Run one stage over a chunk of samples before the next stage, and the samples of a chunk overlap.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "engine/double_pair.h"
 #include "engine/drive.h"
@@ -66,8 +64,8 @@ void runSplit(DriveState& st, DriveChunk& c, int n) {
   st.rmsIn = rmsIn;
 }
 
-// What the envelopes' balance sets and the high band's damping, four samples at a time: nothing joins one sample's balance to
-// the next. The last quad's spare lanes repeat the chunk's last sample.
+// What the envelopes' balance sets and the high band's damping, four samples at a time: nothing
+// joins one sample's balance to the next. The last quad's spare lanes repeat the chunk's last sample.
 void runBalance(const DriveShape& sh, DriveChunk& c, int n) {
   const int quads = (n + 3) / 4;
   for (int i = n; i < quads * 4; ++i) c.env[i] = c.env[n - 1];
