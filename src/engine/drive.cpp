@@ -121,7 +121,7 @@ void driveProcess(DriveState& st, float& left, float& right, float amount, float
   const Pair wide = driveWiden(lowOut, midHigh, sh.width);
   const Pair out = blend(wide, tanhSatPair(wide, st.satOut, sh.lift), sh.outMix);
   DriveLevelMatch match = loadLevelMatch(st);
-  const Pair y = driveBack(match, st, out, retuneTick, st.rmsIn);
+  const Pair y = driveBack(match, levelRates(st), out, retuneTick, st.rmsIn);
   storeLevelMatch(st, match);
 
   left = static_cast<float>(y[0]);

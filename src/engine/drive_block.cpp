@@ -52,10 +52,11 @@ void runSplit(DriveState& st, DriveChunk& c, int n) {
   }
   FloatQuad env = load(st.env);
   double rmsIn = st.rmsIn;
+  const DriveLevelRates rates = levelRates(st);
   for (int i = 0; i < n; ++i) {
     c.mid[i] = splitMidBand(split, st.lanes, c.high[i]);
     c.high[i] -= c.mid[i];
-    followDriveEnvelopes(env, rmsIn, st, DriveBands{c.low[i], c.mid[i], c.high[i]}, c.in[i]);
+    followDriveEnvelopes(env, rmsIn, rates, DriveBands{c.low[i], c.mid[i], c.high[i]}, c.in[i]);
     c.env[i] = env;
     c.rmsIn[i] = rmsIn;
   }
@@ -151,18 +152,20 @@ void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
 // would have reset the drive there.
 bool runLevelMatch(DriveState& st, DriveChunk& c, float* left, float* right, int n) {
   DriveLevelMatch match = loadLevelMatch(st);
+  const DriveLevelRates rates = levelRates(st);
+  const Pair outMix = load(st.shape.outMix);
   const __m128i exponentBits = _mm_set1_epi32(0x7f800000);
   __m128i nonFinite = _mm_setzero_si128();
-  for (int i = 0; i < n; ++i) {
-    // i - firstTick lies above -kDriveRetuneInterval, so only ticks are multiples of it.
-    const bool tick = ((i - c.firstTick) & (kDriveRetuneInterval - 1)) == 0;
-    const Pair out = blend(c.widened[i], c.outSaturated[i], st.shape.outMix);
-    const __m128 y = _mm_cvtpd_ps(driveBack(match, st, out, tick, c.rmsIn[i]));
+  auto sample = [&](int i, bool tick) {
+    const Pair out = c.widened[i] + (c.outSaturated[i] - c.widened[i]) * outMix;
+    const __m128 y = _mm_cvtpd_ps(driveBack(match, rates, out, tick, c.rmsIn[i]));
     _mm_store_ss(left + i, y);
     _mm_store_ss(right + i, _mm_shuffle_ps(y, y, 1));
     const __m128i exponent = _mm_and_si128(_mm_castps_si128(y), exponentBits);
     nonFinite = _mm_or_si128(nonFinite, _mm_cmpeq_epi32(exponent, exponentBits));
-  }
+  };
+  // i - firstTick lies above -kDriveRetuneInterval, so only ticks are multiples of it.
+  for (int i = 0; i < n; ++i) sample(i, ((i - c.firstTick) & (kDriveRetuneInterval - 1)) == 0);
   storeLevelMatch(st, match);
   return _mm_movemask_epi8(nonFinite) == 0;
 }

@@ -129,11 +129,27 @@ inline void store(DriveEnvelopes& e, FloatQuad v) { e = std::bit_cast<DriveEnvel
 
 inline double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
 
+// What the level followers and the DC blocker read of the drive's coefficients, taken into values
+// once per pass: a pass's stores could alias the state's own fields, which would then be read
+// again at every sample.
+struct DriveLevelRates {
+  double rmsKeep;
+  double rmsCoef;
+  float makeupRate;
+  double g;
+  Pair dcPass;
+  Pair dcR;
+};
+
+inline DriveLevelRates levelRates(const DriveState& st) {
+  return {st.rmsKeep, st.rmsCoef, st.makeupRate, st.shape.g, load(st.lanes.dcPass), load(st.lanes.dcR)};
+}
+
 // Band envelopes and the input's mean square.
-[[gnu::always_inline]] inline void followDriveEnvelopes(FloatQuad& env, double& rmsIn, const DriveState& st,
+[[gnu::always_inline]] inline void followDriveEnvelopes(FloatQuad& env, double& rmsIn, const DriveLevelRates& rates,
                                                         const DriveBands& b, Pair in) {
   env += (bandMeans(b) - env) * FloatQuad{0.0025f, 0.0025f, 0.0035f, 0.0035f};
-  rmsIn = rmsIn * st.rmsKeep + meanSquare(in) * st.rmsCoef;
+  rmsIn = rmsIn * rates.rmsKeep + meanSquare(in) * rates.rmsCoef;
 }
 
 inline float lowerOf(float a, float b) { return std::min(a, b); }
@@ -173,7 +189,7 @@ inline void glideTilt(float& tiltHz, float target) { tiltHz += (target - tiltHz)
 // Band envelopes, the presence frequency's glide and the input's mean square.
 [[gnu::always_inline]] inline DriveBandLevels followDriveBands(DriveState& st, const DriveBands& b, Pair in) {
   FloatQuad env = load(st.env);
-  followDriveEnvelopes(env, st.rmsIn, st, b, in);
+  followDriveEnvelopes(env, st.rmsIn, levelRates(st), b, in);
   store(st.env, env);
   const DriveBalance<float> balance = driveBalance(st.env.low, st.env.mid, st.env.high);
   glideTilt(st.tiltHz, balance.tiltTarget);
@@ -257,20 +273,20 @@ inline void storeLevelMatch(DriveState& st, const DriveLevelMatch& m) {
 }
 
 // About 5 Hz.
-[[gnu::always_inline]] inline Pair blockDc(Pair& dc, Pair x, const DriveCoefficientLanes& lanes) {
+[[gnu::always_inline]] inline Pair blockDc(Pair& dc, Pair x, const DriveLevelRates& rates) {
   const Pair last = dc;
-  dc = x * load(lanes.dcPass) + last * load(lanes.dcR);
+  dc = x * rates.dcPass + last * rates.dcR;
   return x - last;
 }
 
 // Level match and DC blocker. rmsIn: the input's mean square after this sample, read on the tick.
-[[gnu::always_inline]] inline Pair driveBack(DriveLevelMatch& m, const DriveState& st, Pair out, bool retuneTick,
-                                             double rmsIn) {
-  m.rmsOut = m.rmsOut * st.rmsKeep + meanSquare(out) * st.rmsCoef;
+[[gnu::always_inline]] inline Pair driveBack(DriveLevelMatch& m, const DriveLevelRates& rates, Pair out,
+                                             bool retuneTick, double rmsIn) {
+  m.rmsOut = m.rmsOut * rates.rmsKeep + meanSquare(out) * rates.rmsCoef;
   if (retuneTick) m.makeupTarget = makeupTargetFor(rmsIn, m.rmsOut);
   // Single precision: the difference form, whose rounding shrinks as the makeup settles.
-  m.makeup += (m.makeupTarget - m.makeup) * st.makeupRate;
+  m.makeup += (m.makeupTarget - m.makeup) * rates.makeupRate;
   if (!std::isfinite(m.makeup)) m.makeup = 1.0f;
-  const double applied = 1.0 + (m.makeup - 1.0) * st.shape.g;
-  return blockDc(m.dc, out * applied, st.lanes);
+  const double applied = 1.0 + (m.makeup - 1.0) * rates.g;
+  return blockDc(m.dc, out * applied, rates);
 }
