@@ -178,6 +178,7 @@ TEST_F(RenderLoopTest, ALongBlockSoundsAsTheSameBlockSampleBySample) {
 }
 
 TEST_F(RenderLoopTest, RenderingAllocatesNothing) {
+  instance->mix.magicAmount = 1.0f;  // the drive's passes and their scratch space too
   for (int pad = 0; pad < kPadCount; ++pad) strike(pad);
   render(kMaxOutputs, kBlock, true);
   allocationCount = 0;
