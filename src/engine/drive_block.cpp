@@ -135,7 +135,8 @@ void runMidBand(DriveState& st, DriveChunk& c, int n) {
   tanhSatRun(st.satMid, st.shape.midK, c.saturatorIn, c.midSaturated, n);
 }
 
-// The bands blended with their saturated sides, widened and saturated once more.
+// The high band's saturator; then the bands blended with their saturated sides, widened and
+// saturated once more.
 void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
   tanhSatRun(st.satHigh, st.shape.highK, c.high, c.highSaturated, n);
   const DriveShape& sh = st.shape;

@@ -4,11 +4,9 @@
 #include <numbers>
 
 #include "engine/eq.h"
+#include "engine/limit.h"
 
 namespace {
-
-// NaN falls to the lower limit, so a garbage parameter still yields a usable filter.
-double limit(double x, double lo, double hi) { return x > lo ? (x < hi ? x : hi) : lo; }
 
 void makePassThrough(EqBand& band) {
   band.b0 = 1.0;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/eq.h"
+#include "engine/limit.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ struct DefaultBand {
 
 constexpr DefaultBand kDefaultBands[kDefaultEqBandCount] = {
     {80.0f, EqLowShelf, 0.7f}, {500.0f, EqBell, 1.4f}, {3000.0f, EqBell, 1.4f}, {10000.0f, EqHighShelf, 0.7f}};
-
-// NaN falls to the lower limit rather than reaching the coefficients.
-float limit(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
 
 bool inRange(int band) { return band >= 0 && band < kEqSlots; }
 

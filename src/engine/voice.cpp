@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/eq_process.h"
+#include "engine/limit.h"
 #include "engine/stereo_pair.h"
 #include "engine/voice_steps.h"
 #include "host/plugin_instance.h"
@@ -15,8 +16,6 @@ constexpr double kMinPlayRate = 0.01;
 constexpr double kLongestDelay = std::numeric_limits<int>::max();
 constexpr double kLongestCount = std::numeric_limits<std::uint32_t>::max();
 
-// NaN falls to the lower limit, so a garbage argument never reaches a coefficient.
-double limit(double x, double lo, double hi) { return x > lo ? (x < hi ? x : hi) : lo; }
 float smoothCoefficient(double fs) { return static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * fs))); }
 
 std::uint32_t samplesOf(double seconds, double fs) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/limit.h"
 #include "engine/pad_channel.h"
 #include "engine/state_variable_filter.h"
 #include "engine/stereo_pair.h"
@@ -85,12 +86,6 @@ enum VoiceStep : int { VoiceSounding, VoiceLastSample, VoiceEnded };
           pairOf(channel.fadeL, channel.fadeR),
           channel.filterModeLatched,
           svfLanesOf(channel.filter)};
-}
-
-// The same for lo < hi, in the shape of maxss and minss (NaN falls to lo): no branches.
-[[gnu::always_inline]] inline float limitFloat(float x, float lo, float hi) {
-  const float atLeastLo = x > lo ? x : lo;
-  return atLeastLo < hi ? atLeastLo : hi;
 }
 
 inline void stopSilently(PadChannel& channel) {
@@ -222,7 +217,7 @@ inline void restSilently(PadChannel& channel) {
 // Balance law, unity at the centre: the side panned away from is turned down. For the
 // limited p, 1 - max(p, 0) and 1 + min(p, 0) are exactly p > 0 ? 1 - p : 1 and p < 0 ? 1 + p : 1.
 [[gnu::always_inline]] inline __m128 panGains(float pan) {
-  const float p = limitFloat(pan, -1.0f, 1.0f);
+  const float p = limit(pan, -1.0f, 1.0f);
   const float towardRight = p > 0.0f ? p : 0.0f, towardLeft = p < 0.0f ? p : 0.0f;
   return pairOf(1.0f - towardRight, 1.0f + towardLeft);
 }
@@ -253,7 +248,7 @@ inline void restSilently(PadChannel& channel) {
     h.smoothedPan = glide(h.smoothedPan, p.pan, p.smoothCoef);
     pan = panGains(h.smoothedPan + p.panOffset);
   }
-  const float duckDepth = limitFloat(1.0f - (1.0f - duckGain) * p.duck, 0.0f, 1.0f);
+  const float duckDepth = limit(1.0f - (1.0f - duckGain) * p.duck, 0.0f, 1.0f);
   const float gain = level * p.velocity * h.smoothedVol * duckDepth;
   out = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gain), filtered), pan);
   if (h.fadeCount > 0) {
