@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct DrumLoop {
 DrumLoop drumLoop() {
   constexpr int kSteps = 16;
   constexpr int kStepLength = 6000;
-  constexpr double kTwoPi = 6.283185307179586;
+  constexpr double kTwoPi = 2.0 * std::numbers::pi;
   DrumLoop loop;
   const std::vector<float> white = benchNoise(2 * kSteps * kStepLength, 777u);
   size_t drawn = 0;

@@ -13,19 +13,11 @@
 #include "engine/voice.h"
 #include "host/plugin_instance.h"
 #include "bit_hash.h"
+#include "sample_noise.h"
 
 namespace {
 
 constexpr float kRate = 44100.0f;
-
-std::vector<float> noise(std::size_t frames, unsigned seed, float scale = 0.9f) {
-  std::vector<float> v(frames);
-  for (float& x : v) {
-    seed = seed * 1664525u + 1013904223u;
-    x = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 2.0f * scale;
-  }
-  return v;
-}
 
 struct Rig {
   std::unique_ptr<PluginInstance> instance = std::make_unique<PluginInstance>();
@@ -41,8 +33,8 @@ struct Rig {
   PadChannel& pad(int k) { return instance->pads[k]; }
 
   void give(int k, std::size_t frames, unsigned seed, int sampleRate = 44100) {
-    pad(k).sample.left = noise(frames, seed);
-    pad(k).sample.right = noise(frames, seed * 7u + 3u);
+    pad(k).sample.left = sampleNoise(frames, seed);
+    pad(k).sample.right = sampleNoise(frames, seed * 7u + 3u);
     pad(k).sample.sampleRate = sampleRate;
   }
   void shapeEq(int k, float gainDb) {

@@ -13,20 +13,12 @@
 #include "engine/eq.h"
 #include "engine/voice.h"
 #include "host/plugin_instance.h"
+#include "sample_noise.h"
 
 namespace {
 
 constexpr float kRate = 44100.0f;
 constexpr int kBandlessPad = 1;  // its EQ chain never had bands
-
-std::vector<float> noise(std::size_t frames, unsigned seed) {
-  std::vector<float> v(frames);
-  for (float& x : v) {
-    seed = seed * 1664525u + 1013904223u;
-    x = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 1.8f;
-  }
-  return v;
-}
 
 std::uint32_t bitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
 std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
@@ -46,8 +38,8 @@ struct Rig {
   }
   PadChannel& voice() { return instance->pads[pad]; }
   void give(std::size_t frames, unsigned seed) {
-    voice().sample.left = noise(frames, seed);
-    voice().sample.right = noise(frames, seed * 3u + 1u);
+    voice().sample.left = sampleNoise(frames, seed);
+    voice().sample.right = sampleNoise(frames, seed * 3u + 1u);
     voice().sample.sampleRate = 44100;
   }
   void shapeEq(float gainDb) {
