@@ -60,44 +60,19 @@ inline Pair lnCoshTableInside(Pair u) {
                           at.offset);
 }
 
-inline Pair singlePrecision(Pair v) {
-  using FloatPair = float __attribute__((vector_size(8)));
-  return __builtin_convertvector(__builtin_convertvector(v, FloatPair), Pair);
-}
-
-// What tableTanh takes from the points nearest two arguments inside the table: tanh there and the
-// distance from them.
-struct TanhNearPoints {
+// What the midpoint form takes from the points nearest k x: tanh there, and their indices.
+struct PointTanhs {
   Pair tanh;
-  Pair distance;
+  Pair place;
 };
 
-inline TanhNearPoints tanhNearPoints(Pair a) {
-  const PointPlaces at = lnCoshPlaces(a);
-  const LnCoshPoint& left = lnCoshTable.points[leftIndex(at.index)];
-  const LnCoshPoint& right = lnCoshTable.points[rightIndex(at.index)];
-  return {Pair{left.tanh, right.tanh}, at.offset * both(kLnCoshSpacing)};
+inline PointTanhs pointTanhs(const LnCoshPoint& left, const LnCoshPoint& right, __m128i index) {
+  return {Pair{left.tanh, right.tanh}, reinterpret_cast<Pair>(_mm_cvtepi32_pd(index))};
 }
 
-// tanh(x + d) = (tanh x + tanh d) / (1 + tanh x tanh d), rounded to single precision, with u's sign.
-inline Pair tanhFromNearPoints(const TanhNearPoints& near, Pair u) {
-  const Pair t = near.tanh;
-  const Pair d = near.distance;
-  const Pair d2 = d * d;
-  const Pair tail = d + d * d2 * (both(-1.0 / 3.0) + d2 * (both(2.0 / 15.0) + d2 * both(-17.0 / 315.0)));
-  const Pair magnitude = singlePrecision((t + tail) / (both(1.0) + t * tail));
-  const PairBits sign = reinterpret_cast<PairBits>(u) & INT64_MIN;
+inline Pair withSignOf(Pair magnitude, Pair v) {
+  const PairBits sign = reinterpret_cast<PairBits>(v) & INT64_MIN;
   return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(magnitude) | sign);
-}
-
-inline Pair tableTanhScalars(Pair u) {
-  return Pair{tableTanh(static_cast<float>(u[0])), tableTanh(static_cast<float>(u[1]))};
-}
-
-// tableTanh of two single-precision arguments, returned in double.
-[[gnu::always_inline]] inline Pair tableTanhPair(Pair u) {
-  if (!bothInsideLnCoshTable(u)) return tableTanhScalars(u);
-  return tanhFromNearPoints(tanhNearPoints(absolute(u)), u);
 }
 
 // Loud or non-finite values are rare and left to the scalar form, which takes the table's tail and
@@ -117,21 +92,22 @@ inline Pair tableTanhScalars(Pair u) {
 
 inline PairBits tinySteps(Pair step) { return absolute(step) < both(kAdaaMinStep); }
 
-// tanh(k mid) / k, in single precision as the scalar form takes it.
-inline Pair midpointArgument(Pair mid, const DriveSaturatorK& drive) { return singlePrecision(mid * load(drive.lanes)); }
-
-[[gnu::always_inline]] inline Pair midpointTanh(Pair mid, const DriveSaturatorK& drive) {
-  return tableTanhPair(midpointArgument(mid, drive)) / load(drive.lanes);
+// tanh(k mid) / k as the scalar form takes it, from the points nearest k x.
+[[gnu::always_inline]] inline Pair midpointTanhOverK(const PointTanhs& near, Pair mid, const DriveSaturatorK& drive) {
+  const Pair k = load(drive.lanes);
+  const Pair u = mid * k;
+  return withSignOf(tanhMagnitudeOverK(near.tanh, near.place, absolute(u), k), u);
 }
 
 // The quotient, or the midpoint's tanh where the step is too small for it; then the linear part
 // of x added back.
-[[gnu::always_inline]] inline Pair saturatedFromLnCosh(Pair x, Pair p, Pair lx, Pair lp, const DriveSaturatorK& drive) {
+[[gnu::always_inline]] inline Pair saturatedFromLnCosh(Pair x, Pair p, Pair lx, Pair lp, const PointTanhs& near,
+                                                       const DriveSaturatorK& drive) {
   const Pair mid = (x + p) * both(0.5);
   const Pair step = x - p;
   Pair y = lnCoshQuotient(step, lx, lp, drive);
   const PairBits tiny = tinySteps(step);
-  if (laneMask(tiny) != 0) y = select(tiny, midpointTanh(mid, drive), y);
+  if (laneMask(tiny) != 0) y = select(tiny, midpointTanhOverK(near, mid, drive), y);
   return y - mid + x;
 }
 
@@ -146,10 +122,13 @@ inline Pair midpointArgument(Pair mid, const DriveSaturatorK& drive) { return si
   if (!bothInsideLnCoshTable(kx) || (!kept && !bothInsideLnCoshTable(p * k))) {
     return tanhSatRepair(x, sat, drive.k);
   }
-  const Pair lx = lnCoshTableInside(kx);
+  const PointPlaces at = lnCoshPlaces(absolute(kx));
+  const LnCoshPoint& left = lnCoshTable.points[leftIndex(at.index)];
+  const LnCoshPoint& right = lnCoshTable.points[rightIndex(at.index)];
+  const Pair lx = lnCoshFromPoints(left, right, at.offset);
   const Pair lp = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p * k);
   store(sat.previousIn, x);
   store(sat.previousLnCosh, lx);
   sat.lnCoshK = drive.k;
-  return saturatedFromLnCosh(x, p, lx, lp, drive);
+  return saturatedFromLnCosh(x, p, lx, lp, pointTanhs(left, right, at.index), drive);
 }

@@ -72,31 +72,21 @@ void lnCoshFromSharedPlaces(const LnCoshRunPlaces& at, const Pair* offsetBefore,
   }
 }
 
-// The midpoint forms of the listed samples, in passes as the lookups are; each listed sample's
-// midpoint and step are made again from its inputs, and only its tiny lanes change.
+// The midpoint forms of the listed samples, from the points each sample's own argument was looked up
+// at; each listed sample's midpoint and step are made again from its inputs, and only its tiny
+// lanes change.
 template <typename DriveAt>
-void midpointRun(const int* at, int count, Pair previous, const Pair* in, DriveAt driveAt, Pair* out) {
-  Pair mid[kSaturatorRunMax];
-  PairBits tiny[kSaturatorRunMax];
-  Pair argument[kSaturatorRunMax];
-  TanhNearPoints near[kSaturatorRunMax];
-  bool inside[kSaturatorRunMax];
+void midpointRun(const int* at, int count, Pair previous, const Pair* in, const LnCoshRunPlaces& places,
+                 DriveAt driveAt, Pair* out) {
   for (int t = 0; t < count; ++t) {
     const int i = at[t];
     const Pair x = in[i];
     const Pair p = i == 0 ? previous : in[i - 1];
-    mid[t] = (x + p) * both(0.5);
-    tiny[t] = tinySteps(x - p);
-    argument[t] = midpointArgument(mid[t], driveAt(i));
-  }
-  for (int t = 0; t < count; ++t) {
-    inside[t] = bothInsideLnCoshTable(argument[t]);
-    if (inside[t]) near[t] = tanhNearPoints(absolute(argument[t]));
-  }
-  for (int t = 0; t < count; ++t) {
-    const int i = at[t];
-    const Pair tanh = inside[t] ? tanhFromNearPoints(near[t], argument[t]) : tableTanhScalars(argument[t]);
-    out[i] = select(tiny[t], tanh / load(driveAt(i).lanes) - mid[t] + in[i], out[i]);
+    const Pair mid = (x + p) * both(0.5);
+    const __m128i index = _mm_load_si128(reinterpret_cast<const __m128i*>(places.index[i]));
+    const PointTanhs near =
+        pointTanhs(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]], index);
+    out[i] = select(tinySteps(x - p), midpointTanhOverK(near, mid, driveAt(i)) - mid + x, out[i]);
   }
 }
 
@@ -105,8 +95,8 @@ void midpointRun(const int* at, int count, Pair previous, const Pair* in, DriveA
 // stretches a branch per sample would mispredict at every turn. lnCoshBefore[i]: ln cosh at sample
 // i's previous input with sample i's k.
 template <typename DriveAt>
-void finishRun(Pair previous, const Pair* in, const Pair* lnCoshAt, const Pair* lnCoshBefore, DriveAt driveAt,
-               Pair* out, int n) {
+void finishRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, const Pair* lnCoshAt,
+               const Pair* lnCoshBefore, DriveAt driveAt, Pair* out, int n) {
   int tinyAt[kSaturatorRunMax];
   int tinyCount = 0;
   Pair p = previous;
@@ -118,7 +108,7 @@ void finishRun(Pair previous, const Pair* in, const Pair* lnCoshAt, const Pair* 
     tinyCount += laneMask(tinySteps(step)) != 0;
     p = x;
   }
-  midpointRun(tinyAt, tinyCount, previous, in, driveAt, out);
+  midpointRun(tinyAt, tinyCount, previous, in, places, driveAt, out);
 }
 
 }  // namespace
@@ -137,7 +127,7 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
   Pair lnCosh[kSaturatorRunMax + 1];
   lnCosh[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k);
   lnCoshFromPlaces(places, lnCosh + 1, n);
-  finishRun(p0, in, lnCosh + 1, lnCosh, [&drive](int) -> const DriveSaturatorK& { return drive; }, out, n);
+  finishRun(p0, in, places, lnCosh + 1, lnCosh, [&drive](int) -> const DriveSaturatorK& { return drive; }, out, n);
   store(sat.previousIn, in[n - 1]);
   store(sat.previousLnCosh, lnCosh[n]);
   sat.lnCoshK = drive.k;
@@ -174,7 +164,7 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
     lnCoshFromPlaces(placesBefore, lnCoshBefore, n);
   }
   lnCoshBefore[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k0);
-  finishRun(p0, in, lnCoshAt, lnCoshBefore, [k](int i) { return saturatorK(k[i]); }, out, n);
+  finishRun(p0, in, placesAt, lnCoshAt, lnCoshBefore, [k](int i) { return saturatorK(k[i]); }, out, n);
   store(sat.previousIn, in[n - 1]);
   store(sat.previousLnCosh, lnCoshAt[n - 1]);
   sat.lnCoshK = k[n - 1];

@@ -42,17 +42,18 @@ inline double lnCoshExact(double u) {
   return a + std::log1p(std::exp(-2.0 * a)) - kLn2;
 }
 
-// The table point nearest a in 0..10 and the offset from it, in point steps (-0.5..0.5).
+// The table point nearest a in 0..10, its index and the offset from it, in point steps (-0.5..0.5).
 struct LnCoshNearest {
   const LnCoshPoint& point;
+  double place;  // the point's index
   double offset;
 };
 
 inline LnCoshNearest nearestLnCoshPoint(double a) {
   const double steps = a * kLnCoshPointsPerUnit;
   const double rounded = steps + kLnCoshRounder;
-  return {lnCoshTable.points[std::bit_cast<std::uint64_t>(rounded) & kLnCoshIndexMask],
-          steps - (rounded - kLnCoshRounder)};
+  const double place = rounded - kLnCoshRounder;
+  return {lnCoshTable.points[std::bit_cast<std::uint64_t>(rounded) & kLnCoshIndexMask], place, steps - place};
 }
 
 // Table form for the saturators that run many times per sample.
@@ -63,19 +64,18 @@ inline double lnCosh(double u) {
   return n.point.value + (n.point.slope + n.point.curve * n.offset) * n.offset;
 }
 
-// tanh of the small distance d from a point, |d| <= 1/102.4: the series is exact to double precision.
-inline double tanhNearPoint(double d) {
-  const double d2 = d * d;
+// tanh of a small distance d from a point, |d| up to a little over 1/102.4: the series is exact to
+// double precision there. D: double, or a vector of them.
+template <typename D>
+inline D tanhNearPoint(D d) {
+  const D d2 = d * d;
   return d + d * d2 * (-1.0 / 3.0 + d2 * (2.0 / 15.0 + d2 * (-17.0 / 315.0)));
 }
 
-// Single-precision tanh without a library call: tanh(x + d) = (tanh x + tanh d) / (1 + tanh x tanh d)
-// from the nearest point x. Rounds as the double-precision tanh would; beyond 10 it is +-1 in float.
-inline float tableTanh(float u) {
-  const double a = std::fabs(static_cast<double>(u));
-  if (!(a < kLnCoshTableEnd)) return std::isnan(u) ? u : std::copysign(1.0f, u);
-  const LnCoshNearest n = nearestLnCoshPoint(a);
-  const double t = n.point.tanh;
-  const double tail = tanhNearPoint(n.offset * kLnCoshSpacing);
-  return std::copysign(static_cast<float>((t + tail) / (1.0 + t * tail)), u);
+// tanh(|u|) / k from a point near |u| (tanh there, and its index): tanh(x + d) is
+// (tanh x + tanh d) / (1 + tanh x tanh d), so one division gives the quotient by k as well.
+template <typename D>
+inline D tanhMagnitudeOverK(D pointTanh, D place, D magnitude, D k) {
+  const D tail = tanhNearPoint((magnitude * kLnCoshPointsPerUnit - place) * kLnCoshSpacing);
+  return (pointTanh + tail) / (k * (1.0 + pointTanh * tail));
 }

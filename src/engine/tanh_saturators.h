@@ -10,6 +10,15 @@
 constexpr double kAdaaMinStep = 0.0001;
 constexpr double kSaturatorMinDrive = 0.05;
 
+// tanh(u) / k for the midpoint u = k mid, from the table point nearest |k x|, which the quotient
+// form looks up as well; beyond the table the library's.
+inline double midpointTanhOverK(double kx, double u, double k) {
+  const double a = std::fabs(kx);
+  if (!(a < kLnCoshTableEnd)) return std::tanh(u) / k;
+  const LnCoshNearest n = nearestLnCoshPoint(a);
+  return std::copysign(tanhMagnitudeOverK(n.point.tanh, n.place, std::fabs(u), k), u);
+}
+
 // Saturates only the curvature: the linear part of x passes unfiltered, so small signals stay exact.
 // state: the previous input. Computed in double: the quotient of two close ln cosh values.
 inline double tanhSat(double x, double& state, double k) {
@@ -23,8 +32,8 @@ inline double tanhSat(double x, double& state, double k) {
   const double step = x - p;
   double y;
   if (std::fabs(step) < kAdaaMinStep) {
-    // Single precision is plenty here; quiet tails take this branch a lot, so no library call.
-    y = static_cast<double>(tableTanh(static_cast<float>(k * mid))) / k;
+    // Quiet tails take this branch a lot, so no library call.
+    y = midpointTanhOverK(k * x, k * mid, k);
   } else {
     // The reciprocal is ready long before the lookups: a multiply, not a divide, ends the chain.
     const double scale = 1.0 / (k * k * step);

@@ -35,25 +35,4 @@ TEST(LnCosh, TablePointsAndTailAreExact) {
   EXPECT_EQ(lnCoshExact(-400.0), 400.0 - kLn2);
 }
 
-// The saturators' midpoint tanh: the float nearest the true tanh, as rounding the double-precision
-// tanh gives, over arguments from 1e-35 to past the end of the table.
-TEST(LnCosh, TableTanhRoundsLikeTheDoublePrecisionTanh) {
-  buildLnCoshTable();
-  int mismatches = 0;
-  int checked = 0;
-  for (float scale : {1e-30f, 1e-6f, 1e-3f, 0.05f, 0.5f, 1.0f, 3.0f, 9.9f, 12.0f}) {
-    for (int i = -20000; i <= 20000; ++i) {
-      const float u = scale * static_cast<float>(i) / 20000.0f;
-      if (tableTanh(u) != static_cast<float>(std::tanh(static_cast<double>(u)))) ++mismatches;
-      ++checked;
-    }
-  }
-  EXPECT_EQ(mismatches, 0) << checked;
-  EXPECT_EQ(tableTanh(-0.0f), -0.0f);
-  EXPECT_TRUE(std::signbit(tableTanh(-0.0f)));
-  EXPECT_EQ(tableTanh(40.0f), 1.0f);
-  EXPECT_EQ(tableTanh(-std::numeric_limits<float>::infinity()), -1.0f);
-  EXPECT_TRUE(std::isnan(tableTanh(std::numeric_limits<float>::quiet_NaN())));
-}
-
 }  // namespace

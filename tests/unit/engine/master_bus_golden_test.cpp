@@ -25,14 +25,16 @@ using namespace master_bus_stimulus;
 // Largest output difference from the reference each stage may show, relative to full scale or to
 // the sample itself when it is louder. The glue is exact. The clipper evaluates ln cosh from a
 // series instead of the C runtime's log1p and exp: at most one float step, 7.5e-9 over this
-// stimulus. The drive's midpoint form takes a correctly rounded single-precision tanh where the C
-// runtime's is often a step off: mostly one or two float steps, and 2.5e-6 in the automated case,
-// where one saturator's input step lands on the other side of the threshold between its two forms.
+// stimulus. The drive's midpoint form takes a double-precision tanh where the recorded reference
+// rounds the C runtime's to single precision: mostly one or two float steps, and 1.7e-6 through the
+// glue at a gain of 1.5, where one saturator's input step lands on the other side of the threshold
+// between its two forms.
 constexpr double kDriveBound = 3e-6;
 constexpr double kClipBound = 1e-8;
-// Given the same tanh, only the drive's arithmetic tells it from the reference: its filters and
-// followers update as multiply-adds instead of the plain differences, which rounds otherwise. About
-// one value in ten differs, by at most two float steps at full scale (2.4e-7 over this stimulus).
+// Given a double-precision tanh, only the drive's arithmetic tells it from the reference: its
+// filters and followers update as multiply-adds instead of the plain differences, which rounds
+// otherwise. About one value in ten differs, by at most two float steps at full scale (2.4e-7 over
+// this stimulus).
 constexpr double kDriveRoundingBound = 3e-7;
 
 // The reference's bits and how far the chain strays from them: the difference relative to full
@@ -77,7 +79,7 @@ struct DriveCase {
   std::uint64_t hash;
 };
 
-Comparison compareDrive(const DriveCase& c, reference::SingleTanh midpointTanh) {
+Comparison compareDrive(const DriveCase& c, reference::MidpointTanh midpointTanh) {
   buildLnCoshTable();
   const Stereo& s = fixedStimulus();
   DriveState drive;
@@ -109,8 +111,8 @@ TEST_P(MasterBusGoldenDrive, StaysWithinItsBoundOfTheRecordedReference) {
   EXPECT_LE(comparison.worst, kDriveBound) << comparison;
 }
 
-TEST_P(MasterBusGoldenDrive, StaysWithinRoundingOfTheReferenceGivenTheSameTanh) {
-  const Comparison comparison = compareDrive(GetParam(), tableTanh);
+TEST_P(MasterBusGoldenDrive, StaysWithinRoundingOfTheReferenceGivenADoublePrecisionTanh) {
+  const Comparison comparison = compareDrive(GetParam(), reference::exactTanh);
   EXPECT_LE(comparison.worst, kDriveRoundingBound) << comparison;
 }
 

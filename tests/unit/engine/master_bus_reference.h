@@ -11,11 +11,13 @@ namespace reference {
 
 constexpr double kPi = 3.14159265358979323846;
 
-using SingleTanh = float (*)(float);
+using MidpointTanh = double (*)(double);
 
-inline float libraryTanh(float u) { return std::tanh(u); }
+// The single-precision library tanh the reference's bits were recorded with.
+inline double libraryTanh(double u) { return static_cast<double>(std::tanh(static_cast<float>(u))); }
+inline double exactTanh(double u) { return std::tanh(u); }
 
-inline double tanhSat(double x, double& state, double k, SingleTanh midpointTanh) {
+inline double tanhSat(double x, double& state, double k, MidpointTanh midpointTanh) {
   if (!std::isfinite(x)) {
     state = 0.0;
     return 0.0;
@@ -26,7 +28,7 @@ inline double tanhSat(double x, double& state, double k, SingleTanh midpointTanh
   const double step = x - p;
   double y;
   if (std::fabs(step) < 0.0001) {
-    y = static_cast<double>(midpointTanh(static_cast<float>(k * mid))) / k;
+    y = midpointTanh(k * mid) / k;
   } else {
     y = (lnCosh(k * x) - lnCosh(k * p)) * (1.0 / (k * k * step));
   }
@@ -48,7 +50,7 @@ struct DriveChannel {
 };
 
 struct Drive {
-  SingleTanh midpointTanh = libraryTanh;  // the single-precision tanh of the saturators' midpoint form
+  MidpointTanh midpointTanh = libraryTanh;  // the tanh of the saturators' midpoint form
   DriveChannel channel[2];
   float envLow = 0.0f, envMid = 0.0f, envHigh = 0.0f;
   float tiltHz = 980.0f;
@@ -171,7 +173,7 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
   left = y[0];
   right = y[1];
   if (!std::isfinite(left) || !std::isfinite(right)) {
-    const SingleTanh midpointTanh = st.midpointTanh;
+    const MidpointTanh midpointTanh = st.midpointTanh;
     st = Drive{};
     st.midpointTanh = midpointTanh;
     if (!std::isfinite(left)) left = 0.0f;

@@ -1,7 +1,8 @@
 // Whole-instance renders over fixed sessions whose exact output bits were recorded: the order in
 // which the loop renders voices, strikes pads and runs the master chain may change for speed, the
 // sound may not. The three sessions through the drive were recorded again when the drive's filters
-// took their multiply-add form, which the master-bus golden test bounds against the plain formulas.
+// took their multiply-add form and when its midpoint tanh went to double precision, both of which
+// the master-bus golden test bounds against the plain formulas.
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -124,11 +125,11 @@ TEST_P(RenderGolden, OutputBitsMatchTheRecordedHash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, RenderGolden,
-    ::testing::Values(Session{"auxStems", 2, kMaxOutputs, 0.6f, false, false, 0x1251364c0a382fcdull},
-                      Session{"allMasterDriven", 0, kMaxOutputs, 1.0f, true, true, 0x601f12b6c6bb13c8ull},
+    ::testing::Values(Session{"auxStems", 2, kMaxOutputs, 0.6f, false, false, 0xecfb252eb4f4e898ull},
+                      Session{"allMasterDriven", 0, kMaxOutputs, 1.0f, true, true, 0x8290d24d4de81cf5ull},
                       Session{"splitStems", 1, kMaxOutputs, 0.0f, true, false, 0x71fcda8e6ac58b24ull},
                       Session{"splitOnSixOutputs", 1, 6, 0.0f, false, true, 0xfe78d70e58268353ull},
-                      Session{"auxOnTwoOutputs", 2, 2, 0.3f, true, false, 0x964e9fc74c27fa7full}),
+                      Session{"auxOnTwoOutputs", 2, 2, 0.3f, true, false, 0x27fccff68c9726d0ull}),
     [](const ::testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
 
 }  // namespace

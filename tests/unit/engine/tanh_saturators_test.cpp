@@ -23,9 +23,28 @@ TEST_F(TanhSat, SettlesToTanhOverKForAConstantInput) {
     double y = 0.0;
     for (int i = 0; i < 4; ++i) y = tanhSat(c.x, state, c.k);
     const double k = std::max(c.k, 0.05);
-    EXPECT_NEAR(y, std::tanh(k * c.x) / k, 2e-6) << c.x << " k " << c.k;
+    EXPECT_NEAR(y, std::tanh(k * c.x) / k, 1e-15) << c.x << " k " << c.k;
     EXPECT_EQ(state, c.x);
   }
+}
+
+// The midpoint form's tanh, taken from the point the quotient form looks up for k x: the library's
+// to double rounding wherever the midpoint lies within a small step of k x, with its sign (-0
+// included), and the library's itself beyond the table.
+TEST_F(TanhSat, MidpointTanhMatchesTheLibraryFromThePointOfKX) {
+  double worst = 0.0;
+  for (const double k : {1.0, 1.7}) {
+    for (double x = -6.5; x <= 6.5; x += 0.000173) {
+      for (const double step : {-0.99e-4, 0.0, 0.99e-4}) {
+        const double mid = x + step / 2.0;
+        worst = std::max(worst, std::fabs(midpointTanhOverK(k * x, k * mid, k) - std::tanh(k * mid) / k));
+      }
+    }
+  }
+  EXPECT_LT(worst, 5e-16);
+  EXPECT_EQ(midpointTanhOverK(-0.0, -0.0, 1.0), 0.0);
+  EXPECT_TRUE(std::signbit(midpointTanhOverK(-0.0, -0.0, 1.0)));
+  EXPECT_EQ(midpointTanhOverK(12.0, 12.00004, 1.2), std::tanh(12.00004) / 1.2);
 }
 
 TEST_F(TanhSat, MovingInputFollowsTheAntiderivativeQuotient) {
