@@ -90,6 +90,41 @@ void midpointRun(const int* at, int count, Pair previous, const Pair* in, const 
   }
 }
 
+// A run whose every step is tiny in both lanes, as quiet passages give, takes only the midpoint
+// forms: no ln cosh values and no quotients to throw away. Most runs leave this check at their
+// first sample. previousInsideAt(i): whether the full path could look sample i's previous input up.
+template <typename PreviousInside>
+bool everyStepTiny(Pair previous, const Pair* in, PreviousInside previousInsideAt, int n) {
+  Pair p = previous;
+  for (int i = 0; i < n; ++i) {
+    if (laneMask(tinySteps(in[i] - p)) != 3 || !previousInsideAt(i)) return false;
+    p = in[i];
+  }
+  return true;
+}
+
+template <typename DriveAt>
+void midpointOnlyRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, DriveAt driveAt, Pair* out,
+                     int n) {
+  Pair p = previous;
+  for (int i = 0; i < n; ++i) {
+    const Pair x = in[i];
+    const Pair mid = (x + p) * both(0.5);
+    const __m128i index = _mm_load_si128(reinterpret_cast<const __m128i*>(places.index[i]));
+    const PointTanhs near =
+        pointTanhs(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]], index);
+    out[i] = midpointTanhOverK(near, mid, driveAt(i)) - mid + x;
+    p = x;
+  }
+}
+
+// ln cosh at a run's last input, which the saturator keeps for the next run.
+Pair lastLnCosh(const LnCoshRunPlaces& places, int n) {
+  const int last = n - 1;
+  return lnCoshFromPoints(lnCoshTable.points[places.index[last][0]], lnCoshTable.points[places.index[last][1]],
+                          places.offset[last]);
+}
+
 // The quotients of the whole run, then the midpoint forms redone for the samples that need them,
 // found without a branch: quiet passages take the midpoint form at about half the samples, in
 // stretches a branch per sample would mispredict at every turn. lnCoshBefore[i]: ln cosh at sample
@@ -123,11 +158,19 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
     for (int i = 0; i < n; ++i) out[i] = tanhSatPair(in[i], sat, drive);
     return;
   }
+  const auto sameDrive = [&drive](int) -> const DriveSaturatorK& { return drive; };
+  if (everyStepTiny(p0, in, [](int) { return true; }, n)) {
+    midpointOnlyRun(p0, in, places, sameDrive, out, n);
+    store(sat.previousIn, in[n - 1]);
+    store(sat.previousLnCosh, lastLnCosh(places, n));
+    sat.lnCoshK = drive.k;
+    return;
+  }
   // lnCosh[i + 1] at input i, lnCosh[0] at the input before the run.
   Pair lnCosh[kSaturatorRunMax + 1];
   lnCosh[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k);
   lnCoshFromPlaces(places, lnCosh + 1, n);
-  finishRun(p0, in, places, lnCosh + 1, lnCosh, [&drive](int) -> const DriveSaturatorK& { return drive; }, out, n);
+  finishRun(p0, in, places, lnCosh + 1, lnCosh, sameDrive, out, n);
   store(sat.previousIn, in[n - 1]);
   store(sat.previousLnCosh, lnCosh[n]);
   sat.lnCoshK = drive.k;
@@ -147,6 +190,16 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
     tanhSatSampleBySample(sat, k, in, out, n);
     return;
   }
+  const auto driveAt = [k](int i) { return saturatorK(k[i]); };
+  // Sample 0's previous input passed the check above.
+  const auto previousInside = [&](int i) { return i == 0 || bothInsideLnCoshTable(in[i - 1] * both(k[i])); };
+  if (everyStepTiny(p0, in, previousInside, n)) {
+    midpointOnlyRun(p0, in, placesAt, driveAt, out, n);
+    store(sat.previousIn, in[n - 1]);
+    store(sat.previousLnCosh, lastLnCosh(placesAt, n));
+    sat.lnCoshK = k[n - 1];
+    return;
+  }
   Pair lnCoshAt[kSaturatorRunMax];
   Pair lnCoshBefore[kSaturatorRunMax + 1];  // the last one is not used
   Pair offsetBefore[kSaturatorRunMax + 1];
@@ -164,7 +217,7 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
     lnCoshFromPlaces(placesBefore, lnCoshBefore, n);
   }
   lnCoshBefore[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k0);
-  finishRun(p0, in, placesAt, lnCoshAt, lnCoshBefore, [k](int i) { return saturatorK(k[i]); }, out, n);
+  finishRun(p0, in, placesAt, lnCoshAt, lnCoshBefore, driveAt, out, n);
   store(sat.previousIn, in[n - 1]);
   store(sat.previousLnCosh, lnCoshAt[n - 1]);
   sat.lnCoshK = k[n - 1];
