@@ -75,39 +75,9 @@ void countStereoSamples(benchmark::State& bench, int64_t samples) {
       benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void runDrive(benchmark::State& bench, const std::vector<float>& left, const std::vector<float>& right,
-              float amount) {
-  buildLnCoshTable();
-  DriveState drive;
-  resetDrive(drive);
-  size_t n = 0;
-  for (auto _ : bench) {
-    float l = left[n], r = right[n];
-    driveProcess(drive, l, r, amount, 48000.0f);
-    benchmark::DoNotOptimize(l);
-    benchmark::DoNotOptimize(r);
-    if (++n == left.size()) n = 0;
-  }
-  countStereoSamples(bench, bench.iterations());
-}
-
-void BM_DriveProcessPerStereoSample(benchmark::State& bench) {
-  runDrive(bench, masterSignal(0.0), masterSignal(0.7), 0.75f);
-}
-BENCHMARK(BM_DriveProcessPerStereoSample)->Apply(leastOfRepetitions);
-
-void BM_DriveProcessBypassed(benchmark::State& bench) { runDrive(bench, masterSignal(0.0), masterSignal(0.7), 0.0f); }
-BENCHMARK(BM_DriveProcessBypassed);
-
-void BM_DriveProcessDrumLoop(benchmark::State& bench) {
-  const DrumLoop loop = drumLoop();
-  runDrive(bench, loop.left, loop.right, 1.0f);
-}
-BENCHMARK(BM_DriveProcessDrumLoop)->Apply(leastOfRepetitions);
-
 // In place over host-sized blocks, as the render loop runs it; the signal's length is a whole
 // number of blocks.
-void runDriveBlocks(benchmark::State& bench, std::vector<float> left, std::vector<float> right, float amount) {
+void runDrive(benchmark::State& bench, std::vector<float> left, std::vector<float> right, float amount) {
   buildLnCoshTable();
   DriveState drive;
   resetDrive(drive);
@@ -118,7 +88,7 @@ void runDriveBlocks(benchmark::State& bench, std::vector<float> left, std::vecto
   for (auto _ : bench) {
     std::copy_n(left.begin() + n, blockLength, blockLeft.begin());
     std::copy_n(right.begin() + n, blockLength, blockRight.begin());
-    driveProcessBlock(drive, blockLeft.data(), blockRight.data(), blockLength, amount, 48000.0f);
+    driveProcess(drive, blockLeft.data(), blockRight.data(), blockLength, amount, 48000.0f);
     benchmark::DoNotOptimize(blockLeft.data());
     benchmark::DoNotOptimize(blockRight.data());
     benchmark::ClobberMemory();
@@ -128,24 +98,46 @@ void runDriveBlocks(benchmark::State& bench, std::vector<float> left, std::vecto
   countStereoSamples(bench, bench.iterations() * blockLength);
 }
 
-void BM_DriveProcessBlockPerStereoSample(benchmark::State& bench) {
-  runDriveBlocks(bench, masterSignal(0.0), masterSignal(0.7), 0.75f);
+void BM_DriveProcessPerStereoSample(benchmark::State& bench) {
+  runDrive(bench, masterSignal(0.0), masterSignal(0.7), 0.75f);
 }
-BENCHMARK(BM_DriveProcessBlockPerStereoSample)->Arg(512)->Arg(64)->Apply(leastOfRepetitions);
+BENCHMARK(BM_DriveProcessPerStereoSample)->Arg(512)->Arg(64)->Apply(leastOfRepetitions);
 
-void BM_DriveProcessBlockDrumLoop(benchmark::State& bench) {
+void BM_DriveProcessDrumLoop(benchmark::State& bench) {
   DrumLoop loop = drumLoop();
-  runDriveBlocks(bench, std::move(loop.left), std::move(loop.right), 1.0f);
+  runDrive(bench, std::move(loop.left), std::move(loop.right), 1.0f);
 }
-BENCHMARK(BM_DriveProcessBlockDrumLoop)->Arg(512)->Arg(64)->Apply(leastOfRepetitions);
+BENCHMARK(BM_DriveProcessDrumLoop)->Arg(512)->Arg(64)->Apply(leastOfRepetitions);
 
-// The tail of a decaying hit: tiny steps take the saturators' midpoint branch.
+void BM_DriveProcessBypassed(benchmark::State& bench) { runDrive(bench, masterSignal(0.0), masterSignal(0.7), 0.0f); }
+BENCHMARK(BM_DriveProcessBypassed)->Arg(512);
+
+// The tail of a decaying hit: tiny steps take the saturators' midpoint forms.
 void BM_DriveProcessQuietTail(benchmark::State& bench) {
-  std::vector<float> tail(16);
-  for (int n = 0; n < 16; ++n) tail[n] = static_cast<float>(1e-4 * (n - 8) / 8.0);
+  std::vector<float> tail(kSignalLength);
+  for (int n = 0; n < kSignalLength; ++n) tail[n] = static_cast<float>(1e-4 * ((n & 15) - 8) / 8.0);
   runDrive(bench, tail, tail, 0.75f);
 }
-BENCHMARK(BM_DriveProcessQuietTail);
+BENCHMARK(BM_DriveProcessQuietTail)->Arg(512);
+
+// One frame per call: the plain form, which redoes a block whose output broke. One frame's path is a
+// long chain of dependent steps that only a block lets the core overlap.
+void BM_DriveProcessSample(benchmark::State& bench) {
+  buildLnCoshTable();
+  DriveState drive;
+  resetDrive(drive);
+  const std::vector<float> left = masterSignal(0.0), right = masterSignal(0.7);
+  size_t n = 0;
+  for (auto _ : bench) {
+    float l = left[n], r = right[n];
+    driveProcessSample(drive, l, r, 0.75f, 48000.0f);
+    benchmark::DoNotOptimize(l);
+    benchmark::DoNotOptimize(r);
+    if (++n == left.size()) n = 0;
+  }
+  countStereoSamples(bench, bench.iterations());
+}
+BENCHMARK(BM_DriveProcessSample)->Apply(leastOfRepetitions);
 
 void runGlueAndSafetyClip(benchmark::State& bench, const std::vector<float>& left, const std::vector<float>& right,
                          float gain) {

@@ -91,7 +91,7 @@ void prepareDrive(DriveState& st, float amount, float hostRate) {
 
 void resetDrive(DriveState& state) { state = DriveState{}; }
 
-void driveProcess(DriveState& st, float& left, float& right, float amount, float hostRate) {
+void driveProcessSample(DriveState& st, float& left, float& right, float amount, float hostRate) {
   if (!(amount > kDriveBypassAmount)) {
     silenceNonFinite(left, right);
     return;

@@ -123,8 +123,9 @@ struct DriveState {
 };
 
 void resetDrive(DriveState& state);
-// amount 0..1 (the normalised "MAGIC" value); hostRate as the host passed it.
-void driveProcess(DriveState& state, float& left, float& right, float amount, float hostRate);
-// The same, in place over a block: every output bit and the state afterwards as driveProcess
-// sample by sample, but several times faster.
-void driveProcessBlock(DriveState& state, float* left, float* right, int frames, float amount, float hostRate);
+// The drive in place over a block, as the render loop runs it. amount 0..1 (the normalised "MAGIC"
+// value); hostRate as the host passed it.
+void driveProcess(DriveState& state, float* left, float* right, int frames, float amount, float hostRate);
+// One frame: the plain composition of the stages. The block form gives every output bit and the
+// state afterwards exactly as this does frame by frame, but several times faster.
+void driveProcessSample(DriveState& state, float& left, float& right, float amount, float hostRate);

@@ -149,8 +149,8 @@ void runOutputSaturation(DriveState& st, DriveChunk& c, int n) {
   tanhSatRun(st.satOut, sh.lift, c.widened, c.outSaturated, n);
 }
 
-// Level match and DC blocker into the channels. False when an output is not finite: driveProcess
-// would have reset the drive there.
+// Level match and DC blocker into the channels. False when an output is not finite:
+// driveProcessSample would have reset the drive there.
 bool runLevelMatch(DriveState& st, DriveChunk& c, float* left, float* right, int n) {
   DriveLevelMatch match = loadLevelMatch(st);
   const DriveLevelRates rates = levelRates(st);
@@ -189,13 +189,13 @@ void driveChunk(DriveState& st, float* left, float* right, int n, float amount, 
   for (int i = 0; i < n; ++i) {
     left[i] = c.inLeft[i];
     right[i] = c.inRight[i];
-    driveProcess(st, left[i], right[i], amount, hostRate);
+    driveProcessSample(st, left[i], right[i], amount, hostRate);
   }
 }
 
 }  // namespace
 
-void driveProcessBlock(DriveState& state, float* left, float* right, int frames, float amount, float hostRate) {
+void driveProcess(DriveState& state, float* left, float* right, int frames, float amount, float hostRate) {
   if (!(amount > kDriveBypassAmount)) {
     for (int i = 0; i < frames; ++i) silenceNonFinite(left[i], right[i]);
     return;

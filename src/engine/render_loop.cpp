@@ -159,7 +159,7 @@ void masterChain(PluginInstance& instance, const BlockOutputs& out, int start, i
     left[i] = l * mix.masterVolCurrent;
     right[i] = r * mix.masterVolCurrent;
   }
-  driveProcessBlock(instance.drive, left, right, frames, mix.magicAmount, mix.hostRate);
+  driveProcess(instance.drive, left, right, frames, mix.magicAmount, mix.hostRate);
   for (int i = 0; i < frames; ++i) glueProcess(instance.glue, left[i], right[i], kGlueAmount);
   float* const outL = out.channels[0] + start;
   float* const outR = out.channels[1] + start;

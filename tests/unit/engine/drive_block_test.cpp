@@ -135,7 +135,7 @@ DriveRun inBlocks(const BlockCase& c, int blockLength, ProcessBlock process) {
 DriveRun bySample(const BlockCase& c, int blockLength) {
   return inBlocks(c, blockLength, [](DriveRun& run, int start, int frames, float amount, float rate) {
     for (int i = start; i < start + frames; ++i) {
-      driveProcess(run.drive, run.out.left[i], run.out.right[i], amount, rate);
+      driveProcessSample(run.drive, run.out.left[i], run.out.right[i], amount, rate);
       // Only a reset leaves the coefficients unmade after a processed sample.
       if (run.drive.cachedRate < 0.0f && amount > kDriveBypassAmount) ++run.resets;
     }
@@ -144,7 +144,7 @@ DriveRun bySample(const BlockCase& c, int blockLength) {
 
 DriveRun byBlock(const BlockCase& c, int blockLength) {
   return inBlocks(c, blockLength, [](DriveRun& run, int start, int frames, float amount, float rate) {
-    driveProcessBlock(run.drive, run.out.left.data() + start, run.out.right.data() + start, frames, amount, rate);
+    driveProcess(run.drive, run.out.left.data() + start, run.out.right.data() + start, frames, amount, rate);
   });
 }
 

@@ -94,7 +94,7 @@ Comparison compareDrive(const DriveCase& c, reference::MidpointTanh midpointTanh
     const float amount = c.automation ? c.automation(i) : c.amount;
     // A host that changes rate mid-stream: the coefficients are remade, the memory kept.
     const float rate = c.hostRate < 0.0f ? (n < s.left.size() / 2 ? 44100.0f : 96000.0f) : c.hostRate;
-    driveProcess(drive, l, r, amount, rate);
+    driveProcessSample(drive, l, r, amount, rate);
     reference::drive(expected, el, er, amount, rate);
     comparison.add(l, el);
     comparison.add(r, er);
@@ -162,7 +162,7 @@ ChainComparison compareChain(const ChainCase& c) {
   for (size_t n = 0; n < s.left.size(); ++n) {
     float l = s.left[n] * c.gain, r = s.right[n] * c.gain;
     float el = l, er = r;
-    driveProcess(drive, l, r, c.magic, c.hostRate);
+    driveProcessSample(drive, l, r, c.magic, c.hostRate);
     glueProcess(glue, l, r, c.glueAmount);
     reference::drive(expectedDrive, el, er, c.magic, c.hostRate);
     el = reference::glue(expectedGlue[0], el, c.glueAmount, c.hostRate);
