@@ -126,22 +126,30 @@ Pair lastLnCosh(const LnCoshRunPlaces& places, int n) {
 }
 
 // The quotients of the whole run, then the midpoint forms redone for the samples that need them,
-// found without a branch: quiet passages take the midpoint form at about half the samples, in
-// stretches a branch per sample would mispredict at every turn. lnCoshBefore[i]: ln cosh at sample
-// i's previous input with sample i's k.
+// listed without a branch: quiet passages take the midpoint form at about half the samples, in
+// stretches a branch per sample would mispredict at every turn. Runs without a tiny step, most
+// runs of a busy signal, skip the list. lnCoshBefore[i]: ln cosh at sample i's previous input with
+// sample i's k.
 template <typename DriveAt>
 void finishRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, const Pair* lnCoshAt,
                const Pair* lnCoshBefore, DriveAt driveAt, Pair* out, int n) {
-  int tinyAt[kSaturatorRunMax];
-  int tinyCount = 0;
+  PairBits anyTiny{0, 0};
   Pair p = previous;
   for (int i = 0; i < n; ++i) {
     const Pair x = in[i];
     const Pair step = x - p;
     out[i] = lnCoshQuotient(step, lnCoshAt[i], lnCoshBefore[i], driveAt(i)) - (x + p) * both(0.5) + x;
-    tinyAt[tinyCount] = i;
-    tinyCount += laneMask(tinySteps(step)) != 0;
+    anyTiny |= tinySteps(step);
     p = x;
+  }
+  if (laneMask(anyTiny) == 0) return;
+  int tinyAt[kSaturatorRunMax];
+  int tinyCount = 0;
+  p = previous;
+  for (int i = 0; i < n; ++i) {
+    tinyAt[tinyCount] = i;
+    tinyCount += laneMask(tinySteps(in[i] - p)) != 0;
+    p = in[i];
   }
   midpointRun(tinyAt, tinyCount, previous, in, places, driveAt, out);
 }
@@ -158,7 +166,9 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
     for (int i = 0; i < n; ++i) out[i] = tanhSatPair(in[i], sat, drive);
     return;
   }
-  const auto sameDrive = [&drive](int) -> const DriveSaturatorK& { return drive; };
+  // A copy the run's stores cannot alias, so k^2 stays in a register.
+  const DriveSaturatorK runDrive = drive;
+  const auto sameDrive = [&runDrive](int) -> const DriveSaturatorK& { return runDrive; };
   if (everyStepTiny(p0, in, [](int) { return true; }, n)) {
     midpointOnlyRun(p0, in, places, sameDrive, out, n);
     store(sat.previousIn, in[n - 1]);
