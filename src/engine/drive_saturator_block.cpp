@@ -36,11 +36,13 @@ bool placeRun(ArgumentAt argumentAt, LnCoshRunPlaces& places, int n) {
   return inside == 3;
 }
 
+Pair lnCoshAtPlace(const LnCoshRunPlaces& places, int i) {
+  return lnCoshFromPoints(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]],
+                          places.offset[i]);
+}
+
 void lnCoshFromPlaces(const LnCoshRunPlaces& places, Pair* out, int n) {
-  for (int i = 0; i < n; ++i) {
-    out[i] = lnCoshFromPoints(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]],
-                              places.offset[i]);
-  }
+  for (int i = 0; i < n; ++i) out[i] = lnCoshAtPlace(places, i);
 }
 
 // Sample i's previous input with sample i's k lies at sample i - 1's points wherever k moved too
@@ -90,22 +92,31 @@ void midpointRun(const int* at, int count, Pair previous, const Pair* in, const 
   }
 }
 
-// A run whose every step is tiny in both lanes, as quiet passages give, takes only the midpoint
-// forms: no ln cosh values and no quotients to throw away. Most runs leave this check at their
-// first sample. previousInsideAt(i): whether the full path could look sample i's previous input up.
+// How many of a run's steps are tiny in both lanes, counted only where one of the first two is: a
+// busy signal leaves at once. previousInsideAt(i): whether the full path could look sample i's
+// previous input up; where it could not, the count is 0 and the run takes the full path.
 template <typename PreviousInside>
-bool everyStepTiny(Pair previous, const Pair* in, PreviousInside previousInsideAt, int n) {
+int tinyStepsIfLeading(Pair previous, const Pair* in, PreviousInside previousInsideAt, int n) {
+  const bool firstTiny = laneMask(tinySteps(in[0] - previous)) == 3;
+  if (!firstTiny && (n < 2 || laneMask(tinySteps(in[1] - in[0])) != 3)) return 0;
+  int count = 0;
+  bool inside = true;
   Pair p = previous;
   for (int i = 0; i < n; ++i) {
-    if (laneMask(tinySteps(in[i] - p)) != 3 || !previousInsideAt(i)) return false;
+    count += laneMask(tinySteps(in[i] - p)) == 3;
+    inside &= previousInsideAt(i);
     p = in[i];
   }
-  return true;
+  return inside ? count : 0;
 }
 
-template <typename DriveAt>
-void midpointOnlyRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, DriveAt driveAt, Pair* out,
-                     int n) {
+// A run that steps tiny at most samples, as quiet passages do, takes the midpoint forms throughout
+// and then the quotients only where a lane's step is not tiny, from lookups of their own: the full
+// path would make every quotient and throw most away. lnCoshBefore(i): ln cosh at sample i's
+// previous input with sample i's k.
+template <typename DriveAt, typename LnCoshBefore>
+void quietRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, DriveAt driveAt,
+              LnCoshBefore lnCoshBefore, int tinyCount, Pair* out, int n) {
   Pair p = previous;
   for (int i = 0; i < n; ++i) {
     const Pair x = in[i];
@@ -116,13 +127,18 @@ void midpointOnlyRun(Pair previous, const Pair* in, const LnCoshRunPlaces& place
     out[i] = midpointTanhOverK(near, mid, driveAt(i)) - mid + x;
     p = x;
   }
-}
-
-// ln cosh at a run's last input, which the saturator keeps for the next run.
-Pair lastLnCosh(const LnCoshRunPlaces& places, int n) {
-  const int last = n - 1;
-  return lnCoshFromPoints(lnCoshTable.points[places.index[last][0]], lnCoshTable.points[places.index[last][1]],
-                          places.offset[last]);
+  if (tinyCount == n) return;
+  p = previous;
+  for (int i = 0; i < n; ++i) {
+    const Pair x = in[i];
+    const Pair step = x - p;
+    const PairBits tiny = tinySteps(step);
+    if (laneMask(tiny) != 3) {
+      const Pair quotient = lnCoshQuotient(step, lnCoshAtPlace(places, i), lnCoshBefore(i), driveAt(i));
+      out[i] = select(tiny, out[i], quotient - (x + p) * both(0.5) + x);
+    }
+    p = x;
+  }
 }
 
 // The quotients of the whole run, then the midpoint forms redone for the samples that need them,
@@ -169,16 +185,19 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
   // A copy the run's stores cannot alias, so k^2 stays in a register.
   const DriveSaturatorK runDrive = drive;
   const auto sameDrive = [&runDrive](int) -> const DriveSaturatorK& { return runDrive; };
-  if (everyStepTiny(p0, in, [](int) { return true; }, n)) {
-    midpointOnlyRun(p0, in, places, sameDrive, out, n);
+  const Pair lnCoshFirstBefore = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k);
+  const int tinyCount = tinyStepsIfLeading(p0, in, [](int) { return true; }, n);
+  if (4 * tinyCount >= 3 * n) {
+    quietRun(p0, in, places, sameDrive,
+             [&](int i) { return i == 0 ? lnCoshFirstBefore : lnCoshAtPlace(places, i - 1); }, tinyCount, out, n);
     store(sat.previousIn, in[n - 1]);
-    store(sat.previousLnCosh, lastLnCosh(places, n));
+    store(sat.previousLnCosh, lnCoshAtPlace(places, n - 1));
     sat.lnCoshK = drive.k;
     return;
   }
   // lnCosh[i + 1] at input i, lnCosh[0] at the input before the run.
   Pair lnCosh[kSaturatorRunMax + 1];
-  lnCosh[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k);
+  lnCosh[0] = lnCoshFirstBefore;
   lnCoshFromPlaces(places, lnCosh + 1, n);
   finishRun(p0, in, places, lnCosh + 1, lnCosh, sameDrive, out, n);
   store(sat.previousIn, in[n - 1]);
@@ -203,10 +222,14 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
   const auto driveAt = [k](int i) { return saturatorK(k[i]); };
   // Sample 0's previous input passed the check above.
   const auto previousInside = [&](int i) { return i == 0 || bothInsideLnCoshTable(in[i - 1] * both(k[i])); };
-  if (everyStepTiny(p0, in, previousInside, n)) {
-    midpointOnlyRun(p0, in, placesAt, driveAt, out, n);
+  const Pair lnCoshFirstBefore = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k0);
+  const int tinyCount = tinyStepsIfLeading(p0, in, previousInside, n);
+  if (4 * tinyCount >= 3 * n) {
+    quietRun(p0, in, placesAt, driveAt,
+             [&](int i) { return i == 0 ? lnCoshFirstBefore : lnCoshTableInside(in[i - 1] * both(k[i])); },
+             tinyCount, out, n);
     store(sat.previousIn, in[n - 1]);
-    store(sat.previousLnCosh, lastLnCosh(placesAt, n));
+    store(sat.previousLnCosh, lnCoshAtPlace(placesAt, n - 1));
     sat.lnCoshK = k[n - 1];
     return;
   }
@@ -226,7 +249,7 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
     lnCoshFromPlaces(placesAt, lnCoshAt, n);
     lnCoshFromPlaces(placesBefore, lnCoshBefore, n);
   }
-  lnCoshBefore[0] = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k0);
+  lnCoshBefore[0] = lnCoshFirstBefore;
   finishRun(p0, in, placesAt, lnCoshAt, lnCoshBefore, driveAt, out, n);
   store(sat.previousIn, in[n - 1]);
   store(sat.previousLnCosh, lnCoshAt[n - 1]);
