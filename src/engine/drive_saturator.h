@@ -111,6 +111,13 @@ inline PairBits tinySteps(Pair step) { return absolute(step) < both(kAdaaMinStep
   return y - mid + x;
 }
 
+// What the next sample reuses: the last input, and ln cosh at it with the k it was taken with.
+inline void keepForNext(DriveSaturator& sat, Pair lastIn, Pair lastLnCosh, double k) {
+  store(sat.previousIn, lastIn);
+  store(sat.previousLnCosh, lastLnCosh);
+  sat.lnCoshK = k;
+}
+
 // ln cosh at the previous input is this sample's other table lookup when the drive k is unchanged.
 // Both arguments inside the table also means both inputs are finite and every result is.
 // k >= 1 in every stage of the drive, so tanhSat's lower limit on k never applies.
@@ -127,8 +134,6 @@ inline PairBits tinySteps(Pair step) { return absolute(step) < both(kAdaaMinStep
   const LnCoshPoint& right = lnCoshTable.points[rightIndex(at.index)];
   const Pair lx = lnCoshFromPoints(left, right, at.offset);
   const Pair lp = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p * k);
-  store(sat.previousIn, x);
-  store(sat.previousLnCosh, lx);
-  sat.lnCoshK = drive.k;
+  keepForNext(sat, x, lx, drive.k);
   return saturatedFromLnCosh(x, p, lx, lp, pointTanhs(left, right, at.index), drive);
 }

@@ -74,9 +74,18 @@ void lnCoshFromSharedPlaces(const LnCoshRunPlaces& at, const Pair* offsetBefore,
   }
 }
 
-// The midpoint forms of the listed samples, from the points each sample's own argument was looked up
-// at; each listed sample's midpoint and step are made again from its inputs, and only its tiny
-// lanes change.
+// Sample i's midpoint form, from the points its own argument was looked up at; p: its previous input.
+[[gnu::always_inline]] inline Pair midpointAt(const LnCoshRunPlaces& places, int i, Pair x, Pair p,
+                                              const DriveSaturatorK& drive) {
+  const Pair mid = (x + p) * both(0.5);
+  const __m128i index = _mm_load_si128(reinterpret_cast<const __m128i*>(places.index[i]));
+  const PointTanhs near =
+      pointTanhs(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]], index);
+  return midpointTanhOverK(near, mid, drive) - mid + x;
+}
+
+// The midpoint forms of the listed samples; each listed sample's step is made again from its
+// inputs, and only its tiny lanes change.
 template <typename DriveAt>
 void midpointRun(const int* at, int count, Pair previous, const Pair* in, const LnCoshRunPlaces& places,
                  DriveAt driveAt, Pair* out) {
@@ -84,11 +93,7 @@ void midpointRun(const int* at, int count, Pair previous, const Pair* in, const 
     const int i = at[t];
     const Pair x = in[i];
     const Pair p = i == 0 ? previous : in[i - 1];
-    const Pair mid = (x + p) * both(0.5);
-    const __m128i index = _mm_load_si128(reinterpret_cast<const __m128i*>(places.index[i]));
-    const PointTanhs near =
-        pointTanhs(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]], index);
-    out[i] = select(tinySteps(x - p), midpointTanhOverK(near, mid, driveAt(i)) - mid + x, out[i]);
+    out[i] = select(tinySteps(x - p), midpointAt(places, i, x, p, driveAt(i)), out[i]);
   }
 }
 
@@ -119,13 +124,8 @@ void quietRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, Driv
               LnCoshBefore lnCoshBefore, int tinyCount, Pair* out, int n) {
   Pair p = previous;
   for (int i = 0; i < n; ++i) {
-    const Pair x = in[i];
-    const Pair mid = (x + p) * both(0.5);
-    const __m128i index = _mm_load_si128(reinterpret_cast<const __m128i*>(places.index[i]));
-    const PointTanhs near =
-        pointTanhs(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]], index);
-    out[i] = midpointTanhOverK(near, mid, driveAt(i)) - mid + x;
-    p = x;
+    out[i] = midpointAt(places, i, in[i], p, driveAt(i));
+    p = in[i];
   }
   if (tinyCount == n) return;
   p = previous;
@@ -190,9 +190,7 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
   if (4 * tinyCount >= 3 * n) {
     quietRun(p0, in, places, sameDrive,
              [&](int i) { return i == 0 ? lnCoshFirstBefore : lnCoshAtPlace(places, i - 1); }, tinyCount, out, n);
-    store(sat.previousIn, in[n - 1]);
-    store(sat.previousLnCosh, lnCoshAtPlace(places, n - 1));
-    sat.lnCoshK = drive.k;
+    keepForNext(sat, in[n - 1], lnCoshAtPlace(places, n - 1), drive.k);
     return;
   }
   // lnCosh[i + 1] at input i, lnCosh[0] at the input before the run.
@@ -200,9 +198,7 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
   lnCosh[0] = lnCoshFirstBefore;
   lnCoshFromPlaces(places, lnCosh + 1, n);
   finishRun(p0, in, places, lnCosh + 1, lnCosh, sameDrive, out, n);
-  store(sat.previousIn, in[n - 1]);
-  store(sat.previousLnCosh, lnCosh[n]);
-  sat.lnCoshK = drive.k;
+  keepForNext(sat, in[n - 1], lnCosh[n], drive.k);
 }
 
 // ln cosh at the previous input is looked up again with each sample's k; where k did not change
@@ -228,9 +224,7 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
     quietRun(p0, in, placesAt, driveAt,
              [&](int i) { return i == 0 ? lnCoshFirstBefore : lnCoshTableInside(in[i - 1] * both(k[i])); },
              tinyCount, out, n);
-    store(sat.previousIn, in[n - 1]);
-    store(sat.previousLnCosh, lnCoshAtPlace(placesAt, n - 1));
-    sat.lnCoshK = k[n - 1];
+    keepForNext(sat, in[n - 1], lnCoshAtPlace(placesAt, n - 1), k[n - 1]);
     return;
   }
   Pair lnCoshAt[kSaturatorRunMax];
@@ -251,7 +245,5 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
   }
   lnCoshBefore[0] = lnCoshFirstBefore;
   finishRun(p0, in, placesAt, lnCoshAt, lnCoshBefore, driveAt, out, n);
-  store(sat.previousIn, in[n - 1]);
-  store(sat.previousLnCosh, lnCoshAt[n - 1]);
-  sat.lnCoshK = k[n - 1];
+  keepForNext(sat, in[n - 1], lnCoshAt[n - 1], k[n - 1]);
 }
