@@ -53,11 +53,21 @@ inline Pair lnCoshFromPoints(const LnCoshPoint& left, const LnCoshPoint& right, 
   return lnCoshNear(pointExpansions(left, right), offset);
 }
 
-// ln cosh of two arguments inside the table, |u| < 10.
-inline Pair lnCoshTableInside(Pair u) {
+// The table points nearest two arguments inside the table, |u| < 10, and where the arguments lie.
+struct NearestPoints {
+  const LnCoshPoint& left;
+  const LnCoshPoint& right;
+  PointPlaces at;
+};
+
+inline NearestPoints nearestPoints(Pair u) {
   const PointPlaces at = lnCoshPlaces(absolute(u));
-  return lnCoshFromPoints(lnCoshTable.points[leftIndex(at.index)], lnCoshTable.points[rightIndex(at.index)],
-                          at.offset);
+  return {lnCoshTable.points[leftIndex(at.index)], lnCoshTable.points[rightIndex(at.index)], at};
+}
+
+inline Pair lnCoshTableInside(Pair u) {
+  const NearestPoints near = nearestPoints(u);
+  return lnCoshFromPoints(near.left, near.right, near.at.offset);
 }
 
 // What the midpoint form takes from the points nearest k x: tanh there, and their indices.
@@ -99,16 +109,22 @@ inline PairBits tinySteps(Pair step) { return absolute(step) < both(kAdaaMinStep
   return withSignOf(tanhMagnitudeOverK(near.tanh, near.place, absolute(u), k), u);
 }
 
-// The quotient, or the midpoint's tanh where the step is too small for it; then the linear part
-// of x added back.
+// The two forms of tanhSat with the linear part of x added back; p: the previous input.
+[[gnu::always_inline]] inline Pair quotientForm(Pair x, Pair p, Pair lx, Pair lp, const DriveSaturatorK& drive) {
+  return lnCoshQuotient(x - p, lx, lp, drive) - (x + p) * both(0.5) + x;
+}
+
+[[gnu::always_inline]] inline Pair midpointForm(const PointTanhs& near, Pair x, Pair p, const DriveSaturatorK& drive) {
+  const Pair mid = (x + p) * both(0.5);
+  return midpointTanhOverK(near, mid, drive) - mid + x;
+}
+
+// The quotient form, or the midpoint form where the step is too small for the quotient.
 [[gnu::always_inline]] inline Pair saturatedFromLnCosh(Pair x, Pair p, Pair lx, Pair lp, const PointTanhs& near,
                                                        const DriveSaturatorK& drive) {
-  const Pair mid = (x + p) * both(0.5);
-  const Pair step = x - p;
-  Pair y = lnCoshQuotient(step, lx, lp, drive);
-  const PairBits tiny = tinySteps(step);
-  if (laneMask(tiny) != 0) y = select(tiny, midpointTanhOverK(near, mid, drive), y);
-  return y - mid + x;
+  const Pair y = quotientForm(x, p, lx, lp, drive);
+  const PairBits tiny = tinySteps(x - p);
+  return laneMask(tiny) != 0 ? select(tiny, midpointForm(near, x, p, drive), y) : y;
 }
 
 // What the next sample reuses: the last input, and ln cosh at it with the k it was taken with.
@@ -129,11 +145,9 @@ inline void keepForNext(DriveSaturator& sat, Pair lastIn, Pair lastLnCosh, doubl
   if (!bothInsideLnCoshTable(kx) || (!kept && !bothInsideLnCoshTable(p * k))) {
     return tanhSatRepair(x, sat, drive.k);
   }
-  const PointPlaces at = lnCoshPlaces(absolute(kx));
-  const LnCoshPoint& left = lnCoshTable.points[leftIndex(at.index)];
-  const LnCoshPoint& right = lnCoshTable.points[rightIndex(at.index)];
-  const Pair lx = lnCoshFromPoints(left, right, at.offset);
+  const NearestPoints near = nearestPoints(kx);
+  const Pair lx = lnCoshFromPoints(near.left, near.right, near.at.offset);
   const Pair lp = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p * k);
   keepForNext(sat, x, lx, drive.k);
-  return saturatedFromLnCosh(x, p, lx, lp, pointTanhs(left, right, at.index), drive);
+  return saturatedFromLnCosh(x, p, lx, lp, pointTanhs(near.left, near.right, near.at.index), drive);
 }

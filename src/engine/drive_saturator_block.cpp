@@ -77,11 +77,9 @@ void lnCoshFromSharedPlaces(const LnCoshRunPlaces& at, const Pair* offsetBefore,
 // Sample i's midpoint form, from the points its own argument was looked up at; p: its previous input.
 [[gnu::always_inline]] inline Pair midpointAt(const LnCoshRunPlaces& places, int i, Pair x, Pair p,
                                               const DriveSaturatorK& drive) {
-  const Pair mid = (x + p) * both(0.5);
   const __m128i index = _mm_load_si128(reinterpret_cast<const __m128i*>(places.index[i]));
-  const PointTanhs near =
-      pointTanhs(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]], index);
-  return midpointTanhOverK(near, mid, drive) - mid + x;
+  return midpointForm(pointTanhs(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]], index),
+                      x, p, drive);
 }
 
 // The midpoint forms of the listed samples; each listed sample's step is made again from its
@@ -131,11 +129,9 @@ void quietRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, Driv
   p = previous;
   for (int i = 0; i < n; ++i) {
     const Pair x = in[i];
-    const Pair step = x - p;
-    const PairBits tiny = tinySteps(step);
+    const PairBits tiny = tinySteps(x - p);
     if (laneMask(tiny) != 3) {
-      const Pair quotient = lnCoshQuotient(step, lnCoshAtPlace(places, i), lnCoshBefore(i), driveAt(i));
-      out[i] = select(tiny, out[i], quotient - (x + p) * both(0.5) + x);
+      out[i] = select(tiny, out[i], quotientForm(x, p, lnCoshAtPlace(places, i), lnCoshBefore(i), driveAt(i)));
     }
     p = x;
   }
@@ -153,9 +149,8 @@ void finishRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, con
   Pair p = previous;
   for (int i = 0; i < n; ++i) {
     const Pair x = in[i];
-    const Pair step = x - p;
-    out[i] = lnCoshQuotient(step, lnCoshAt[i], lnCoshBefore[i], driveAt(i)) - (x + p) * both(0.5) + x;
-    anyTiny |= tinySteps(step);
+    out[i] = quotientForm(x, p, lnCoshAt[i], lnCoshBefore[i], driveAt(i));
+    anyTiny |= tinySteps(x - p);
     p = x;
   }
   if (laneMask(anyTiny) == 0) return;
