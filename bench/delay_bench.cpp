@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench_noise.h"
-#include "engine/delay.h"
+#include "engine/delay/delay.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench_noise.h"
-#include "engine/eq.h"
+#include "engine/eq/eq.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bench_noise.h"
-#include "engine/drive.h"
-#include "engine/glue.h"
-#include "engine/ln_cosh.h"
-#include "engine/safety_clip.h"
-#include "engine/sidechain.h"
+#include "engine/master/drive.h"
+#include "engine/master/glue.h"
+#include "engine/master/ln_cosh.h"
+#include "engine/master/safety_clip.h"
+#include "engine/master/sidechain.h"
 
 namespace {
 

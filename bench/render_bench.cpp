@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/delay.h"
-#include "engine/eq.h"
+#include "engine/delay/delay.h"
+#include "engine/eq/eq.h"
 #include "engine/render_loop.h"
 #include "host/plugin_instance.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_noise.h"
-#include "engine/voice.h"
+#include "engine/voice/voice.h"
 #include "host/plugin_instance.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/voice.h"
+#include "engine/voice/voice.h"
 #include "host/plugin_instance.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/pad_channel.h"
+#include "engine/voice/pad_channel.h"
 
 struct PluginInstance;
 

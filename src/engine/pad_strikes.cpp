@@ -1,6 +1,6 @@
 #include "engine/pad_strikes.h"
 
-#include "engine/voice.h"
+#include "engine/voice/voice.h"
 #include "host/plugin_instance.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // voices can render whole spans between strikes; at any other time a strike plays at once.
 #pragma once
 
-#include "engine/pad_channel.h"
+#include "engine/voice/pad_channel.h"
 #include "engine/note_queue.h"
 
 struct PluginInstance;

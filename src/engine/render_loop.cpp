@@ -7,8 +7,8 @@
 #include "engine/editor_strikes.h"
 #include "engine/note_queue.h"
 #include "engine/pad_strikes.h"
-#include "engine/safety_clip.h"
-#include "engine/voice.h"
+#include "engine/master/safety_clip.h"
+#include "engine/voice/voice.h"
 #include "host/plugin_instance.h"
 #include "sequencer/mute_solo.h"
 

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <new>
 
-#include "engine/drive.h"
-#include "engine/glue.h"
-#include "engine/ln_cosh.h"
-#include "engine/voice.h"
+#include "engine/master/drive.h"
+#include "engine/master/glue.h"
+#include "engine/master/ln_cosh.h"
+#include "engine/voice/voice.h"
 #include "host/editor_bridge.h"
 #include "host/plugin_instance.h"
 #include "kits/pad_synthesis.h"

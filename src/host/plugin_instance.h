@@ -6,16 +6,16 @@
 #include <mutex>
 #include <string>
 
-#include "engine/delay.h"
-#include "engine/drive.h"
-#include "engine/eq.h"
-#include "engine/glue.h"
+#include "engine/delay/delay.h"
+#include "engine/master/drive.h"
+#include "engine/eq/eq.h"
+#include "engine/master/glue.h"
 #include "engine/note_queue.h"
 #include "engine/note_repeat.h"
-#include "engine/pad_channel.h"
+#include "engine/voice/pad_channel.h"
 #include "engine/pad_strikes.h"
 #include "engine/render_loop.h"
-#include "engine/sidechain.h"
+#include "engine/master/sidechain.h"
 #include "host/parameters.h"
 #include "periphery/diagnostics.h"
 #include "periphery/update_checker.h"

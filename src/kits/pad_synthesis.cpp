@@ -10,7 +10,7 @@
 #include "kits/kick_synthesis.h"
 #include "kits/kit_table.h"
 #include "kits/loop_synthesis.h"
-#include "kits/pad_edit_guard.h"
+#include "engine/pad_edit_guard.h"
 #include "kits/percussion_synthesis.h"
 #include "kits/snare_synthesis.h"
 

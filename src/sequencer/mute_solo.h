@@ -1,7 +1,7 @@
 // The mute and solo rule every automatic strike obeys (steps, ratchets, note repeat).
 #pragma once
 
-#include "engine/pad_channel.h"
+#include "engine/voice/pad_channel.h"
 
 inline bool anyPadSoloed(const PadChannel (&pads)[kPadCount]) {
   for (const PadChannel& pad : pads)

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/pad_channel.h"
+#include "engine/voice/pad_channel.h"
 #include "kits/kit_table.h"
 #include "kits/pad_synthesis.h"
 #include "wave_writer.h"

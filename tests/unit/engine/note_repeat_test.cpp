@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/voice.h"
+#include "engine/voice/voice.h"
 #include "host/plugin_instance.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/note_queue.h"
 #include "engine/note_repeat.h"
-#include "engine/voice.h"
+#include "engine/voice/voice.h"
 #include "host/parameters.h"
 #include "bit_hash.h"
 #include "instance_fixture.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/voice.h"
+#include "engine/voice/voice.h"
 #include "instance_fixture.h"
 
 namespace {

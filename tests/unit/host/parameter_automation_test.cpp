@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/voice.h"
+#include "engine/voice/voice.h"
 #include "host/parameters.h"
 #include "instance_fixture.h"
 

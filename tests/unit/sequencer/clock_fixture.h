@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/voice.h"
+#include "engine/voice/voice.h"
 #include "host/plugin_instance.h"
 
 // One strike seen on a pad: started at once, or pending with its delay.

@@ -1,0 +1,126 @@
+// The audio side of the EQ: the adoption of published band lists, the rare recovery of a
+// band, and the two entry points around the inline kernel.
+#include "engine/eq/eq.h"
+
+#include <bit>
+#include <cmath>
+
+#include "engine/eq/eq_process.h"
+
+namespace {
+
+double lane(__m128d v, int index) { return _mm_cvtsd_f64(index ? _mm_unpackhi_pd(v, v) : v); }
+
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+struct ScalarCoefficients {
+  double b0, b1, b2, a1, a2;
+};
+
+EqRunKind kindOf(bool enabled, const ScalarCoefficients& c) {
+  if (!enabled) return EqRunSkipped;
+  // b == a: the band is transparent once each output equals its input.
+  const bool transparent = sameBits(c.b0, 1.0) && sameBits(c.b1, c.a1) && sameBits(c.b2, c.a2);
+  return transparent ? EqRunTransparent : EqRunFiltered;
+}
+
+ScalarCoefficients coefficientsOf(const EqBand& band) { return {band.b0, band.b1, band.b2, band.a1, band.a2}; }
+ScalarCoefficients coefficientsOf(const EqRunningBand& band) {
+  return {band.b0[0], band.b1[0], band.b2[0], band.a1[0], band.a2[0]};
+}
+
+// A non-finite left result restarts both channels from silence (the right one is
+// recomputed from zero memory); a non-finite right result clears all memory.
+template <typename Band>
+__m128d recoverBand(Band& band, __m128d x, __m128d y) {
+  const ScalarCoefficients c = coefficientsOf(band);
+  const double xL = lane(x, 0), xR = lane(x, 1);
+  double yL = lane(y, 0), yR = lane(y, 1);
+  if (!std::isfinite(yL)) {
+    keepBandMemory(band, EqBandMemory{});
+    yL = 0.0;
+    yR = c.b0 * xR + ((c.b1 * band.x1R - c.a1 * band.y1R) + (c.b2 * band.x2R - c.a2 * band.y2R));
+  } else {
+    band.x2L = band.x1L, band.x1L = xL, band.y2L = band.y1L, band.y1L = yL;
+  }
+  band.x2R = band.x1R, band.x1R = xR, band.y2R = band.y1R, band.y1R = yR;
+  if (!std::isfinite(yR)) {
+    keepBandMemory(band, EqBandMemory{});
+    yR = 0.0;
+  }
+  return _mm_setr_pd(yL, yR);
+}
+
+template <typename Band>
+__m128 settle(Band& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
+  if (pairIsFinite(y))
+    keepBandMemory(band, EqBandMemory{x, x1, y, y1});
+  else
+    y = recoverBand(band, x, y);
+  return finiteOrZero(_mm_cvtpd_ps(y));
+}
+
+}  // namespace
+
+void adoptNewestEqList(EqChain& chain) {
+  const std::uint8_t previous = chain.parked.exchange(chain.audioList, std::memory_order_acq_rel);
+  chain.audioList = previous & 3;
+  const EqBandList& list = chain.lists[chain.audioList];
+
+  EqBandMemory kept[kEqSlots];
+  std::uint32_t keptIds[kEqSlots];
+  const int keptCount = chain.runningCount;
+  for (int i = 0; i < keptCount; ++i) {
+    kept[i] = bandMemoryOf(chain.running[i]);
+    keptIds[i] = chain.runningIds[i];
+  }
+  const int count = list.count < 0 ? 0 : (list.count > kEqSlots ? kEqSlots : list.count);
+  for (int i = 0; i < count; ++i) {
+    const EqStage& stage = list.stages[i];
+    EqRunningBand& band = chain.running[i];
+    band = EqRunningBand{{stage.b0, stage.b0}, {stage.b1, stage.b1}, {stage.b2, stage.b2},
+                         {stage.a1, stage.a1}, {stage.a2, stage.a2}};
+    for (int j = 0; j < keptCount; ++j) {
+      if (keptIds[j] == stage.memoryId) {
+        keepBandMemory(band, kept[j]);
+        break;
+      }
+    }
+    chain.runningIds[i] = stage.memoryId;
+    chain.runningKind[i] = kindOf(stage.enabled, coefficientsOf(band));
+  }
+  chain.runningCount = count;
+  bool allFiltered = true;
+  for (int i = 0; i < count; ++i) allFiltered = allFiltered && chain.runningKind[i] == EqRunFiltered;
+  chain.runningAllFiltered = allFiltered;
+}
+
+__m128 settleBand(EqBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) { return settle(band, x, x1, y1, y); }
+__m128 settleBand(EqRunningBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
+  return settle(band, x, x1, y1, y);
+}
+
+void processBand(EqBand& band, float& left, float& right) {
+  const EqRunKind kind = kindOf(band.enabled, coefficientsOf(band));
+  if (kind == EqRunSkipped) return;
+  const __m128 out = runBand(band, BandCoefficients{band}, kind, finiteOrZero(pairOf(left, right)));
+  left = leftOf(out);
+  right = rightOf(out);
+}
+
+void processEqChain(EqChain& chain, float& left, float& right) {
+  const __m128 out = runEqBands(chain, pairOf(left, right));
+  left = leftOf(out);
+  right = rightOf(out);
+}
+
+EqBand runningBand(const EqChain& chain, int index) {
+  EqBand band;
+  if (index < 0 || index >= kEqSlots) return band;
+  const EqRunningBand& running = chain.running[index];
+  const ScalarCoefficients c = coefficientsOf(running);
+  band.b0 = c.b0, band.b1 = c.b1, band.b2 = c.b2, band.a1 = c.a1, band.a2 = c.a2;
+  band.enabled = chain.runningKind[index] != EqRunSkipped;
+  keepBandMemory(band, bandMemoryOf(running));
+  return band;
+}

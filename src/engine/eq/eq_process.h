@@ -1,0 +1,122 @@
+// The audio side's EQ kernel: a stereo pair through the running bands, both channels in
+// one SSE2 register. Inline, so that the pad voice keeps its pair in a register from the
+// sample read to its last band.
+#pragma once
+
+#include "engine/eq/eq.h"
+#include "engine/voice/stereo_pair.h"
+
+// Swaps in the list the editor parked and carries each band's memory over by its id.
+void adoptNewestEqList(EqChain& chain);
+
+inline void takeNewestEqList(EqChain& chain) {
+  if (chain.parked.load(std::memory_order_relaxed) & kEqListFresh) [[unlikely]]
+    adoptNewestEqList(chain);
+}
+
+// The rare end of a band step whose output is not finite as a float: a non-finite result
+// restarts the band from silence; a finite one too large for a float only leaves as 0.
+__m128 settleBand(EqBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y);
+__m128 settleBand(EqRunningBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y);
+
+// Where runBand takes the coefficients from: the running list's lane pairs, or a lone
+// band's own fields, spread to both lanes.
+struct LaneCoefficients {
+  const EqRunningBand& c;
+  __m128d b0() const { return _mm_load_pd(c.b0); }
+  __m128d b1() const { return _mm_load_pd(c.b1); }
+  __m128d b2() const { return _mm_load_pd(c.b2); }
+  __m128d a1() const { return _mm_load_pd(c.a1); }
+  __m128d a2() const { return _mm_load_pd(c.a2); }
+};
+
+struct BandCoefficients {
+  const EqBand& band;
+  __m128d b0() const { return _mm_set1_pd(band.b0); }
+  __m128d b1() const { return _mm_set1_pd(band.b1); }
+  __m128d b2() const { return _mm_set1_pd(band.b2); }
+  __m128d a1() const { return _mm_set1_pd(band.a1); }
+  __m128d a2() const { return _mm_set1_pd(band.a2); }
+};
+
+// A band's memory as left/right pairs, loaded once so that a span filters in registers.
+struct EqBandMemory {
+  __m128d x1, x2, y1, y2;
+};
+
+template <typename Band>
+[[gnu::always_inline]] inline EqBandMemory bandMemoryOf(const Band& band) {
+  return {_mm_load_pd(&band.x1L), _mm_load_pd(&band.x2L), _mm_load_pd(&band.y1L), _mm_load_pd(&band.y2L)};
+}
+
+template <typename Band>
+[[gnu::always_inline]] inline void keepBandMemory(Band& band, const EqBandMemory& m) {
+  _mm_store_pd(&band.x1L, m.x1);
+  _mm_store_pd(&band.x2L, m.x2);
+  _mm_store_pd(&band.y1L, m.y1);
+  _mm_store_pd(&band.y2L, m.y2);
+}
+
+// One band on a finite pair, its memory in `m`; `band` is written only by the rare
+// recovery, which works on the band's own fields. The feedback terms are summed apart from
+// b0 x, so that a transparent band whose memory matches (x1 == y1, x2 == y2) yields exactly
+// x + 0.0: then the arithmetic is skipped without changing a bit of the output or of the memory.
+template <typename Band, typename Coefficients>
+[[gnu::always_inline]] inline __m128 stepBand(Band& band, EqBandMemory& m, Coefficients c, EqRunKind kind,
+                                              __m128 in) {
+  const __m128d x = _mm_cvtps_pd(in);
+  if (kind == EqRunTransparent) {
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_castpd_si128(m.x1), _mm_castpd_si128(m.y1)),
+                                       _mm_cmpeq_epi32(_mm_castpd_si128(m.x2), _mm_castpd_si128(m.y2)));
+    if (_mm_movemask_epi8(same) == 0xFFFF) {
+      m = {x, m.x1, _mm_add_pd(x, _mm_setzero_pd()), m.x1};
+      return _mm_add_ps(in, _mm_setzero_ps());
+    }
+  }
+  const __m128d term1 = _mm_sub_pd(_mm_mul_pd(c.b1(), m.x1), _mm_mul_pd(c.a1(), m.y1));
+  const __m128d term2 = _mm_sub_pd(_mm_mul_pd(c.b2(), m.x2), _mm_mul_pd(c.a2(), m.y2));
+  const __m128d y = _mm_add_pd(_mm_mul_pd(c.b0(), x), _mm_add_pd(term1, term2));
+  const __m128 out = _mm_cvtpd_ps(y);  // lanes 2 and 3 come out as +0
+  if (_mm_movemask_ps(finiteMask(out)) != 0xF) [[unlikely]] {
+    keepBandMemory(band, m);
+    const __m128 settled = settleBand(band, x, m.x1, m.y1, y);
+    m = bandMemoryOf(band);
+    return settled;
+  }
+  m = {x, m.x1, y, m.y1};
+  return out;
+}
+
+// The same with the memory in the band.
+template <typename Band, typename Coefficients>
+[[gnu::always_inline]] inline __m128 runBand(Band& band, Coefficients c, EqRunKind kind, __m128 in) {
+  EqBandMemory m = bandMemoryOf(band);
+  const __m128 out = stepBand(band, m, c, kind, in);
+  keepBandMemory(band, m);
+  return out;
+}
+
+// The bands in use, in order, on a pair, with the list already taken; without bands the
+// pair passes untouched.
+[[gnu::always_inline]] inline __m128 runRunningBands(EqChain& chain, __m128 pair) {
+  const int count = chain.runningCount;
+  if (count == 0) return pair;
+  pair = finiteOrZero(pair);
+  if (chain.runningAllFiltered) {
+    // The common shaped chain: no band to look up, skip or short-cut.
+    for (int i = 0; i < count; ++i)
+      pair = runBand(chain.running[i], LaneCoefficients{chain.running[i]}, EqRunFiltered, pair);
+    return pair;
+  }
+  for (int i = 0; i < count; ++i) {
+    const auto kind = static_cast<EqRunKind>(chain.runningKind[i]);
+    if (kind != EqRunSkipped) pair = runBand(chain.running[i], LaneCoefficients{chain.running[i]}, kind, pair);
+  }
+  return pair;
+}
+
+// The newest list, then its bands.
+[[gnu::always_inline]] inline __m128 runEqBands(EqChain& chain, __m128 pair) {
+  takeNewestEqList(chain);
+  return runRunningBands(chain, pair);
+}

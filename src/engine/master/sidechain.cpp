@@ -1,0 +1,53 @@
+#include "engine/master/sidechain.h"
+
+#include <cmath>
+
+namespace {
+
+// The host rate is used as stored; only a rate that makes no sense (not above 0) gives an
+// instant follower instead of a diverging one.
+float followerCoefficient(double seconds, float hostRate) {
+  if (!(hostRate > 0.0f) || !std::isfinite(hostRate)) return 0.0f;
+  return static_cast<float>(std::exp(-1.0 / (seconds * hostRate)));
+}
+
+float keyLevel(const PadChannel (&pads)[kPadCount], int source) {
+  if (source < 0 || source >= kPadCount) return 0.0f;
+  const PadChannel& key = pads[source];
+  // The key's level from the previous sample: pads render after the detector.
+  if (!key.playing.load(std::memory_order_relaxed)) return 0.0f;
+  const float level = key.outputLevel;
+  return std::isfinite(level) ? level : 0.0f;
+}
+
+float compressorGain(float envelope, float thresholdDb, float ratio) {
+  const float db = envelope > 0.00001f ? 20.0f * std::log10(envelope) : kSidechainSilenceDb;
+  if (!(db > thresholdDb)) return 1.0f;
+  // A ratio below 1 would boost or mute; it can only come from a damaged value.
+  const float safeRatio = ratio >= 1.0f ? ratio : 1.0f;
+  return std::pow(10.0f, -(1.0f - 1.0f / safeRatio) * (db - thresholdDb) / 20.0f);
+}
+
+}  // namespace
+
+void resetSidechain(SidechainState& state) {
+  state.scEnvelope = 0.0f;
+  state.scGain.store(1.0f, std::memory_order_relaxed);
+}
+
+float sidechainGain(SidechainState& state, const PadChannel (&pads)[kPadCount], float hostRate) {
+  // Bit-identical to computing both exponentials every sample, without their cost.
+  if (hostRate != state.cachedRate) {
+    state.cachedRate = hostRate;
+    state.attackCoef = followerCoefficient(kSidechainAttackSeconds, hostRate);
+    state.releaseCoef = followerCoefficient(kSidechainReleaseSeconds, hostRate);
+  }
+  const float level = keyLevel(pads, state.scSource.load(std::memory_order_relaxed));
+  const float coef = level > state.scEnvelope ? state.attackCoef : state.releaseCoef;
+  state.scEnvelope = (1.0f - coef) * level + coef * state.scEnvelope;
+  if (!std::isfinite(state.scEnvelope)) state.scEnvelope = 0.0f;
+  const float gain = compressorGain(state.scEnvelope, state.scThresholdDb.load(std::memory_order_relaxed),
+                                    state.scRatio.load(std::memory_order_relaxed));
+  state.scGain.store(gain, std::memory_order_relaxed);
+  return gain;
+}

@@ -1,0 +1,173 @@
+// The pad voice over a span of samples between strikes. Its changing state, and the memory
+// of up to four EQ bands, are held in local variables for the whole span; each sample goes through
+// the same steps as renderVoice. A sample where something else happens first (a pending
+// start firing, read bounds to derive, an EQ list to adopt, the sample being edited) goes
+// through renderVoice itself.
+#include <cstdint>
+#include <utility>
+
+#include "engine/eq/eq_process.h"
+#include "engine/voice/voice.h"
+#include "engine/voice/voice_steps.h"
+
+namespace {
+
+constexpr int kBandsInRegisters = 4;
+
+// One sample as the mixer takes it from renderVoice: the sum times the smoothed volume.
+void renderOneSample(PadChannel& channel, float duckGain, float& left, float& right) {
+  float l = 0.0f, r = 0.0f;
+  renderVoice(channel, l, r, duckGain);
+  left = l * channel.smoothedVol;
+  right = r * channel.smoothedVol;
+}
+
+template <int N, typename F>
+[[gnu::always_inline]] inline void forEachBand(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) { (f.template operator()<I>(), ...); }(
+      std::make_integer_sequence<int, N>{});
+}
+
+// Without bands the pair passes untouched.
+struct NoBands {
+  explicit NoBands(EqChain&) {}
+  __m128 run(__m128 pair) { return pair; }
+  void keep() {}
+};
+
+// The running list as runRunningBands takes it, memory in the bands.
+struct BandsInMemory {
+  EqChain& chain;
+  explicit BandsInMemory(EqChain& c) : chain(c) {}
+  [[gnu::always_inline]] __m128 run(__m128 pair) { return runRunningBands(chain, pair); }
+  void keep() {}
+};
+
+// N running bands, their memory in local variables for the span.
+template <int N>
+struct BandsInRegisters {
+  EqChain& chain;
+  EqBandMemory memory[N];
+  EqRunKind kinds[N];
+
+  explicit BandsInRegisters(EqChain& c) : chain(c) {
+    forEachBand<N>([&]<int I>() {
+      memory[I] = bandMemoryOf(chain.running[I]);
+      kinds[I] = static_cast<EqRunKind>(chain.runningKind[I]);
+    });
+  }
+  [[gnu::always_inline]] __m128 run(__m128 pair) {
+    pair = finiteOrZero(pair);
+    forEachBand<N>([&]<int I>() {
+      if (kinds[I] != EqRunSkipped) {
+        EqRunningBand& band = chain.running[I];
+        pair = stepBand(band, memory[I], LaneCoefficients{band}, kinds[I], pair);
+      }
+    });
+    return pair;
+  }
+  void keep() {
+    forEachBand<N>([&]<int I>() { keepBandMemory(chain.running[I], memory[I]); });
+  }
+};
+
+// The sounding voice until the span or the voice ends; the samples rendered.
+template <typename Bands>
+int soundRun(PadChannel& channel, const float* duckGains, int count, float* left, float* right) {
+  Bands bands{channel.eq};
+  VoiceHot hot = voiceHotOf(channel);
+  const VoiceParams params = voiceParamsOf(channel);
+  const __m128 steady = steadyPanGains(params);
+  const __m128* steadyPan = glidesArrived(hot, params) ? &steady : nullptr;
+  __m128 lastOut = pairOf(channel.lastOutL, channel.lastOutR);
+  __m128 lastAfterEq = _mm_setzero_ps();
+  bool sounded = false;
+  VoiceStep step = VoiceSounding;
+  int u = 0;
+  while (u < count && step == VoiceSounding) {
+    __m128 out;
+    step = stepVoice(hot, params, duckGains[u], steadyPan, out);
+    if (step == VoiceEnded) {
+      left[u] = right[u] = 0.0f * hot.smoothedVol;
+    } else {
+      lastOut = out;
+      out = bands.run(out);
+      // Added to +0 as renderVoice's sums are, so that a -0 leaves as +0.
+      const __m128 sum = _mm_add_ps(_mm_setzero_ps(), out);
+      const __m128 volume = _mm_set1_ps(hot.smoothedVol);
+      const __m128 scaled = _mm_mul_ps(sum, volume);
+      left[u] = leftOf(scaled);
+      right[u] = rightOf(scaled);
+      lastAfterEq = out;
+      sounded = true;
+    }
+    ++u;
+  }
+  keepVoiceHot(channel, hot);
+  bands.keep();
+  channel.lastOutL = leftOf(lastOut);
+  channel.lastOutR = rightOf(lastOut);
+  if (sounded) channel.outputLevel = outputLevelOf(leftOf(lastAfterEq), rightOf(lastAfterEq));
+  if (step == VoiceEnded)
+    stopSilently(channel);
+  else if (step == VoiceLastSample)
+    channel.playing.store(false, std::memory_order_relaxed);
+  return u;
+}
+
+int soundRunInRegisters(PadChannel& channel, const float* duckGains, int count, float* left, float* right) {
+  switch (channel.eq.runningCount) {
+    case 1: return soundRun<BandsInRegisters<1>>(channel, duckGains, count, left, right);
+    case 2: return soundRun<BandsInRegisters<2>>(channel, duckGains, count, left, right);
+    case 3: return soundRun<BandsInRegisters<3>>(channel, duckGains, count, left, right);
+    default: return soundRun<BandsInRegisters<4>>(channel, duckGains, count, left, right);
+  }
+}
+
+// Up to `count` samples with nothing starting; 0 when the next sample needs renderVoice.
+int renderRun(PadChannel& channel, const float* duckGains, int count, float* left, float* right) {
+  const std::size_t frames = channel.playing.load(std::memory_order_relaxed) ? shorterLength(channel.sample) : 0;
+  if (frames < 4) {
+    restSilently(channel);
+    const float silence = 0.0f * channel.smoothedVol;
+    for (int u = 0; u < count; ++u) left[u] = right[u] = silence;
+    return count;
+  }
+  const EqChain& eq = channel.eq;
+  if (frames != channel.readFrames || (eq.parked.load(std::memory_order_relaxed) & kEqListFresh)) return 0;
+  const int bandCount = eq.runningCount;
+  if (bandCount == 0) return soundRun<NoBands>(channel, duckGains, count, left, right);
+  if (bandCount > kBandsInRegisters) return soundRun<BandsInMemory>(channel, duckGains, count, left, right);
+  return soundRunInRegisters(channel, duckGains, count, left, right);
+}
+
+// The samples from the start of a span up to the first one renderVoice must render.
+int renderSteadily(PadChannel& channel, const float* duckGains, int frames, float* left, float* right) {
+  // The editor's flags change only while the render waits, so they hold for the span.
+  if (channel.editing.load(std::memory_order_relaxed)) return 0;
+  dropStaleWork(channel, channel.sampleGeneration.load(std::memory_order_relaxed));
+  int u = 0;
+  while (u < frames) {
+    const bool pending = channel.pendingTrigger.load(std::memory_order_relaxed);
+    int count = frames - u;
+    if (pending && channel.pendingDelay < count) count = channel.pendingDelay > 0 ? channel.pendingDelay : 0;
+    const int rendered = count > 0 ? renderRun(channel, duckGains + u, count, left + u, right + u) : 0;
+    if (rendered == 0) break;
+    if (pending) channel.pendingDelay -= rendered;
+    u += rendered;
+  }
+  return u;
+}
+
+}  // namespace
+
+void renderVoiceSpan(PadChannel& channel, const float* duckGains, int frames, float* left, float* right) {
+  int u = 0;
+  while (u < frames) {
+    u += renderSteadily(channel, duckGains + u, frames - u, left + u, right + u);
+    if (u < frames) {
+      renderOneSample(channel, duckGains[u], left[u], right[u]);
+      ++u;
+    }
+  }
+}
