@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "engine/clock_strikes.h"
 #include "host/plugin_instance.h"
 
 namespace {
@@ -11,18 +12,18 @@ constexpr int kBlock = 512;
 
 std::unique_ptr<PluginInstance> runningClock(double tempo, int division, bool dotted) {
   auto instance = std::make_unique<PluginInstance>();
-  fillFactoryGrooves(*instance);
-  instance->params[kParamSwing] = 0.54f;
-  instance->sequencer.division = StepDivision{division, false, dotted};
-  clockBlockStart(*instance, true, 0.0, tempo);
+  fillFactoryGrooves(instance->engine.patterns);
+  instance->engine.sequencer.swingAmount = 0.54f;
+  instance->engine.sequencer.division = StepDivision{division, false, dotted};
+  startClockBlock(instance->engine, true, tempo);
   return instance;
 }
 
 void runClock(benchmark::State& bench, PluginInstance& instance, double tempo) {
   for (auto _ : bench) {
-    clockBlockStart(instance, true, 0.0, tempo);
-    for (int n = 0; n < kBlock; ++n) clockSample(instance);
-    benchmark::DoNotOptimize(instance.sequencer.stepCounter);
+    startClockBlock(instance.engine, true, tempo);
+    for (int n = 0; n < kBlock; ++n) stepClock(instance.engine);
+    benchmark::DoNotOptimize(instance.engine.sequencer.stepCounter);
   }
   bench.counters["per_sample"] =
       benchmark::Counter(static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate |
@@ -46,7 +47,7 @@ BENCHMARK(BM_ClockPlayingGroove);
 // Thirty-second-note steps at 999 BPM with ratchets in every lane: the busiest the clock gets.
 void BM_ClockRatchetsEverywhere(benchmark::State& bench) {
   auto instance = runningClock(998.0, 4, false);
-  for (Lane& lane : instance->patterns[0].lanes)
+  for (Lane& lane : instance->engine.patterns[0].lanes)
     for (StepCell& cell : lane.bars[0].steps) {
       cell.velocity = 0.8f;
       cell.ratchet = 4;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "host/kit_selection.h"
 #include "host/plugin_instance.h"
 #include "kits/kit_table.h"
 #include "kits/pad_synthesis.h"
@@ -11,12 +12,12 @@ namespace {
 
 void selectKitAtRate(benchmark::State& state) {
   auto instance = std::make_unique<PluginInstance>();
-  instance->mix.hostRate = static_cast<float>(state.range(0));
+  instance->engine.mix.hostRate = static_cast<float>(state.range(0));
   int kit = 0;
   for (auto _ : state) {
     selectKit(*instance, kit);
     kit = (kit + 37) % kKitCount;
-    benchmark::DoNotOptimize(instance->pads[0].sample.left.data());
+    benchmark::DoNotOptimize(instance->engine.pads[0].sample.left.data());
   }
   state.SetLabel("all 16 pads");
 }
@@ -28,7 +29,7 @@ void synthesizeOnePad(benchmark::State& state) {
   const auto pad = static_cast<std::uint32_t>(state.range(0));
   for (auto _ : state) {
     synthesizePad(*instance, pad, 0);
-    benchmark::DoNotOptimize(instance->pads[pad].sample.left.data());
+    benchmark::DoNotOptimize(instance->engine.pads[pad].sample.left.data());
   }
 }
 

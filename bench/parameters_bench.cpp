@@ -15,7 +15,7 @@ void BM_ApplyEveryParameter(benchmark::State& bench) {
   for (auto _ : bench) {
     for (int index = 0; index < kParameterCount; ++index) applyParameter(*instance, index, value, false);
     value = value > 0.99f ? 0.0f : value + 0.01f;
-    benchmark::DoNotOptimize(instance->pads[0].cutoff);
+    benchmark::DoNotOptimize(instance->engine.pads[0].cutoff);
   }
   bench.counters["per_parameter"] = benchmark::Counter(
       static_cast<double>(kParameterCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

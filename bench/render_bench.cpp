@@ -24,7 +24,7 @@ struct RenderRig {
     for (int c = 0; c < kMaxOutputs; ++c) pointers[c] = buffers[c].data();
   }
   ~RenderRig() { destroyInstance(instance); }
-  void render(bool playing) { renderBlock(*instance, pointers, kMaxOutputs, kBlock, playing, 0.0, 120.0); }
+  void render(bool playing) { renderBlock(instance->engine, pointers, kMaxOutputs, kBlock, BlockTransport{playing, 120.0}); }
 };
 
 void reportRealTime(benchmark::State& state) {
@@ -71,7 +71,7 @@ BENCHMARK(BM_RenderFactoryGroove);
 
 // All 16 pads struck on every step, 24 active bands on every EQ, MAGIC at 1, shimmer with full feedback.
 void loadWorstCase(PluginInstance& instance) {
-  Pattern& pattern = instance.patterns[instance.sequencer.currentPattern];
+  Pattern& pattern = instance.engine.patterns[instance.engine.sequencer.currentPattern];
   for (Lane& lane : pattern.lanes)
     for (Bar& bar : lane.bars)
       for (StepCell& step : bar.steps) {
@@ -86,11 +86,11 @@ void loadWorstCase(PluginInstance& instance) {
       setEqGain(chain, band, band % 2 ? 3.0f : -3.0f);
     }
   };
-  for (int pad = 0; pad < kPadCount; ++pad) fillEq(eqChainOf(instance, pad));
-  fillEq(eqChainOf(instance, -1));
-  instance.mix.magicAmount = 1.0f;
-  instance.delay.delayType = kDelayShimmer;
-  instance.delay.feedback = 1.0f;
+  for (int pad = 0; pad < kPadCount; ++pad) fillEq(eqChainOf(instance.engine, pad));
+  fillEq(eqChainOf(instance.engine, -1));
+  instance.engine.mix.magicAmount = 1.0f;
+  instance.engine.delay.delayType = kDelayShimmer;
+  instance.engine.delay.feedback = 1.0f;
 }
 
 void BM_RenderWorstCase(benchmark::State& state) {

@@ -22,7 +22,7 @@ constexpr std::size_t kSampleFrames = 22050;  // half a second, the size of a ki
 std::unique_ptr<PluginInstance> soundingInstance(bool shapedEq) {
   auto instance = std::make_unique<PluginInstance>();
   for (int k = 0; k < kPadCount; ++k) {
-    PadChannel& pad = instance->pads[k];
+    PadChannel& pad = instance->engine.pads[k];
     installDefaultEqBands(pad.eq, kBenchRate);
     if (shapedEq)
       for (int band = 0; band < 4; ++band) setEqGain(pad.eq, band, band % 2 ? -4.0f : 5.0f);
@@ -41,8 +41,8 @@ std::unique_ptr<PluginInstance> soundingInstance(bool shapedEq) {
 }
 
 void keepSounding(PluginInstance& instance, int pad) {
-  if (!instance.pads[pad].playing)
-    triggerPad(instance, pad, 0.9f, kBenchRate, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0);
+  if (!instance.engine.pads[pad].playing)
+    triggerPad(instance.engine, pad, VoiceStart{0.9f, kBenchRate, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}, 0.0f, 0.0);
 }
 
 // frames: output samples; voices: how many sound in each.
@@ -57,7 +57,7 @@ void reportRealTime(benchmark::State& state, double frames, int voices) {
 // range(0): 1 for shaped EQ bands, 0 for the 0 dB defaults. One item = one voice-sample.
 void BM_VoiceSample(benchmark::State& state) {
   auto instance = soundingInstance(state.range(0) != 0);
-  PadChannel& pad = instance->pads[0];
+  PadChannel& pad = instance->engine.pads[0];
   for (auto _ : state) {
     keepSounding(*instance, 0);
     float l = 0.0f, r = 0.0f;
@@ -71,7 +71,7 @@ void BM_VoiceSample(benchmark::State& state) {
 // One voice over whole blocks.
 void BM_VoiceSpan(benchmark::State& state) {
   auto instance = soundingInstance(state.range(0) != 0);
-  PadChannel& pad = instance->pads[0];
+  PadChannel& pad = instance->engine.pads[0];
   std::vector<float> duck(kBlockFrames, 0.8f), left(kBlockFrames), right(kBlockFrames);
   for (auto _ : state) {
     keepSounding(*instance, 0);
@@ -92,7 +92,7 @@ void BM_SixteenVoices(benchmark::State& state) {
     for (int k = 0; k < kPadCount; ++k) keepSounding(*instance, k);
     std::fill(mixL.begin(), mixL.end(), 0.0f);
     std::fill(mixR.begin(), mixR.end(), 0.0f);
-    for (PadChannel& pad : instance->pads) {
+    for (PadChannel& pad : instance->engine.pads) {
       renderVoiceSpan(pad, duck.data(), kBlockFrames, padL.data(), padR.data());
       for (int n = 0; n < kBlockFrames; ++n) {
         mixL[static_cast<std::size_t>(n)] += padL[static_cast<std::size_t>(n)];
@@ -113,7 +113,7 @@ void BM_SixteenVoicesBySample(benchmark::State& state) {
     for (int k = 0; k < kPadCount; ++k) keepSounding(*instance, k);
     for (int n = 0; n < kBlockFrames; ++n) {
       float mixL = 0.0f, mixR = 0.0f;
-      for (PadChannel& pad : instance->pads) {
+      for (PadChannel& pad : instance->engine.pads) {
         float l = 0.0f, r = 0.0f;
         renderVoice(pad, l, r, 0.8f);
         mixL += l * pad.smoothedVol;

@@ -8,13 +8,16 @@
 #include <atomic>
 #include <cstdint>
 
-struct PluginInstance;
+#include "engine/voice/voice_start.h"
+
+struct Engine;
 
 constexpr std::uint32_t kEditorStrikeSlots = 8;  // strikes one pad can queue between two blocks
 
 struct EditorStrike {
   std::uint32_t ticket;  // order across all pads
-  float velocity, hostRate, pitch, cutoff, resonance, pan, gate, late, send;
+  VoiceStart start;
+  float late;
   double samplesPerStep;
 };
 
@@ -25,10 +28,8 @@ struct EditorStrikeQueue {
   std::uint32_t lastTicket = 0;           // producer side, under sampleMutex
 };
 
-// Editor side: takes sampleMutex and queues a strike with slice 0, not reversed. A strike
+// Editor side: takes sampleMutex and queues a strike, played with slice 0, not reversed. A strike
 // that finds the pad's ring full is dropped, as a busy pad ignores it.
-void triggerPadLocked(PluginInstance& instance, int pad, float velocity, float hostRate, float pitch,
-                      float cutoff, float resonance, float pan, float gate, float late, float send,
-                      double samplesPerStep);
+void triggerPadLocked(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep);
 // Audio side, at the start of each block before the idle check: plays every queued strike.
-void drainEditorStrikes(PluginInstance& instance);
+void drainEditorStrikes(Engine& engine);

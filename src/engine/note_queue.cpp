@@ -1,11 +1,13 @@
 #include "engine/note_queue.h"
 
 #include "engine/pad_strikes.h"
-#include "host/plugin_instance.h"
+#include "engine/engine.h"
 
-void strikeFromNote(PluginInstance& instance, int pad, float velocity) {
-  strikePad(instance, pad, VoiceStart{velocity, instance.mix.hostRate, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f},
-            0.0f, 0.0);
+void strikeFromNote(Engine& engine, int pad, float velocity) {
+  VoiceStart start;
+  start.velocity = velocity;
+  start.hostRate = engine.mix.hostRate;
+  strikePad(engine, pad, start, 0.0f, 0.0);
 }
 
 bool queueNote(NoteQueue& queue, int frame, int pad, float velocity) {
@@ -20,11 +22,11 @@ bool queueNote(NoteQueue& queue, int frame, int pad, float velocity) {
   return true;
 }
 
-void playDueNotes(PluginInstance& instance, int u) {
-  NoteQueue& queue = instance.noteQueue;
+void playDueNotes(Engine& engine, int u) {
+  NoteQueue& queue = engine.noteQueue;
   int due = 0;
   while (due < queue.count && queue.notes[due].frame <= u) {
-    strikeFromNote(instance, queue.notes[due].pad, queue.notes[due].velocity);
+    strikeFromNote(engine, queue.notes[due].pad, queue.notes[due].velocity);
     ++due;
   }
   if (due == 0) return;
@@ -32,6 +34,8 @@ void playDueNotes(PluginInstance& instance, int u) {
   queue.count -= due;
 }
 
-void carryQueuedNotes(NoteQueue& queue, int frames) {
-  for (int i = 0; i < queue.count; ++i) queue.notes[i].frame -= frames;
+void limitQueuedNotes(NoteQueue& queue, int frames) {
+  // Order is kept: every note beyond the block lands on the same last sample, after the others.
+  for (int i = 0; i < queue.count; ++i)
+    if (queue.notes[i].frame > frames - 1) queue.notes[i].frame = frames - 1;
 }

@@ -1,8 +1,8 @@
 #include "engine/note_repeat.h"
 
 #include "engine/pad_strikes.h"
-#include "host/plugin_instance.h"
-#include "sequencer/mute_solo.h"
+#include "engine/engine.h"
+#include "engine/mute_solo.h"
 #include "sequencer/step_division.h"
 
 namespace {
@@ -21,12 +21,15 @@ std::uint32_t repeatPhase(NoteRepeatState& repeat, const SequencerState& clock, 
   return repeat.phase >= period - 1 ? 0 : repeat.phase + 1;
 }
 
-void strikeRepeatPads(PluginInstance& instance) {
-  const bool anySolo = anyPadSoloed(instance.pads);
+void strikeRepeatPads(Engine& engine) {
+  const bool anySolo = anyPadSoloed(engine.pads);
+  VoiceStart start;
+  start.velocity = kRepeatVelocity;
+  start.hostRate = engine.mix.hostRate;
   for (int pad = 0; pad < kPadCount; ++pad) {
-    if (!instance.noteRepeat.repeatPads[pad] || !padAudible(instance.pads[pad], anySolo)) continue;
-    restartPadVoice(instance, pad,
-                    VoiceStart{kRepeatVelocity, instance.mix.hostRate, pad, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f});
+    start.slice = pad;
+    if (!engine.noteRepeat.repeatPads[pad].load() || !padAudible(engine.pads[pad], anySolo)) continue;
+    restartPadVoice(engine, pad, start);
   }
 }
 
@@ -39,11 +42,11 @@ void pressRepeat(NoteRepeatState& repeat) {
 
 void releaseRepeat(NoteRepeatState& repeat) { repeat.repeatActive.store(false, std::memory_order_release); }
 
-void noteRepeatTick(PluginInstance& instance) {
-  NoteRepeatState& repeat = instance.noteRepeat;
+void noteRepeatTick(Engine& engine) {
+  NoteRepeatState& repeat = engine.noteRepeat;
   // The clock's unswung step length is the repeat length: same division, tempo and rate.
-  const double length = instance.sequencer.baseStepLength;
+  const double length = engine.sequencer.baseStepLength;
   if (!(length > kShortestRepeat)) return;
-  repeat.phase = repeatPhase(repeat, instance.sequencer, wholeSamples(length));
-  if (repeat.phase == 0) strikeRepeatPads(instance);
+  repeat.phase = repeatPhase(repeat, engine.sequencer, wholeSamples(length));
+  if (repeat.phase == 0) strikeRepeatPads(engine);
 }

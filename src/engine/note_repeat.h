@@ -6,7 +6,7 @@
 
 #include "engine/voice/pad_channel.h"
 
-struct PluginInstance;
+struct Engine;
 
 constexpr float kRepeatVelocity = 0.9f;
 constexpr std::uint32_t kStrikeNextTick = 0xFFFFFFFFu;  // a phase past any repeat length
@@ -15,8 +15,8 @@ struct NoteRepeatState {
   // Written by the editor through pressRepeat/releaseRepeat, read by the audio thread.
   std::atomic<bool> repeatActive{false};
   std::atomic<std::uint32_t> presses{0};  // a new press restarts the count while the transport is stopped
-  bool repeatPads[kPadCount] = {true, true, true, true, true, true, true, true,
-                                true, true, true, true, true, true, true, true};
+  Shared<bool> repeatPads[kPadCount] = {true, true, true, true, true, true, true, true,
+                                        true, true, true, true, true, true, true, true};
 
   // Audio thread only.
   std::uint32_t pressesSeen = 0;
@@ -29,4 +29,4 @@ void releaseRepeat(NoteRepeatState& repeat);
 // Once per sample after the clock while repeatActive is set. With the transport
 // running the strikes follow the clock's step grid; stopped, a press strikes at
 // once and then every repeat length counted from the press.
-void noteRepeatTick(PluginInstance& instance);
+void noteRepeatTick(Engine& engine);

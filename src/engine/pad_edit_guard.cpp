@@ -1,14 +1,14 @@
 #include "engine/pad_edit_guard.h"
 
-#include "host/plugin_instance.h"
+#include "engine/engine.h"
 #include "platform/os.h"
 
 namespace {
 
 // True once no render pass is running, or the audio side has been released for good.
-bool waitForAudioSide(const PluginInstance& instance) {
+bool waitForAudioSide(const Engine& engine) {
   const std::uint64_t start = os::tickMilliseconds();
-  while (instance.inRenderCount.load() > 0 && !instance.renderWaitRelease.load()) {
+  while (engine.inRenderCount.load() > 0 && !engine.renderWaitRelease.load()) {
     if (os::tickMilliseconds() - start >= kPadEditWaitMilliseconds) return false;
     os::yieldThread();
   }
@@ -17,13 +17,13 @@ bool waitForAudioSide(const PluginInstance& instance) {
 
 }  // namespace
 
-PadEditGuard::PadEditGuard(PluginInstance& instance, int pad) {
+PadEditGuard::PadEditGuard(Engine& engine, int pad) {
   if (pad < 0 || pad >= kPadCount) return;
-  lock_ = std::unique_lock<std::mutex>(instance.sampleMutex);
-  PadChannel& channel = instance.pads[pad];
+  lock_ = std::unique_lock<std::mutex>(engine.sampleMutex);
+  PadChannel& channel = engine.pads[pad];
   channel.editing.exchange(true);
   channel.sampleGeneration.fetch_add(1);
-  if (!waitForAudioSide(instance)) {
+  if (!waitForAudioSide(engine)) {
     channel.editing.exchange(false);
     lock_.unlock();
     return;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
-struct PluginInstance;
+struct Engine;
 struct PadChannel;
 
 // Bounded so an edit can never hang the user interface behind a stuck audio thread.
@@ -17,7 +17,7 @@ constexpr std::uint64_t kPadEditWaitMilliseconds = 200;
 // On release of an acquired guard the generation is bumped again and editing lowered.
 class PadEditGuard {
  public:
-  PadEditGuard(PluginInstance& instance, int pad);
+  PadEditGuard(Engine& engine, int pad);
   ~PadEditGuard();
   PadEditGuard(const PadEditGuard&) = delete;
   PadEditGuard& operator=(const PadEditGuard&) = delete;

@@ -1,25 +1,22 @@
 #include "engine/pad_strikes.h"
 
 #include "engine/voice/voice.h"
-#include "host/plugin_instance.h"
+#include "engine/engine.h"
 
 namespace {
 
-void play(PluginInstance& instance, const PadStrike& strike) {
-  const VoiceStart& s = strike.start;
+void play(Engine& engine, const PadStrike& strike) {
   if (strike.chokes)
-    triggerPad(instance, strike.pad, s.velocity, s.hostRate, s.slice, s.reverse, s.pitch, s.cutoff, s.resonance,
-               s.pan, s.gate, strike.late, s.send, strike.samplesPerStep);
+    triggerPad(engine, strike.pad, strike.start, strike.late, strike.samplesPerStep);
   else if (strike.pad >= 0 && strike.pad < kPadCount)
-    startVoice(instance.pads[strike.pad], s.velocity, s.slice, s.reverse, s.hostRate, s.pitch, s.cutoff,
-               s.resonance, s.pan, s.gate, s.send);
+    startVoice(engine.pads[strike.pad], strike.start);
 }
 
-void strike(PluginInstance& instance, PadStrike strike) {
-  PadStrikeList& list = instance.strikes;
+void strike(Engine& engine, PadStrike strike) {
+  PadStrikeList& list = engine.strikes;
   // Never dropped: the control path stops running ahead long before the list could fill.
   if (!list.deferring || list.count >= kPadStrikeLimit) {
-    play(instance, strike);
+    play(engine, strike);
     return;
   }
   strike.frame = list.frame;
@@ -28,12 +25,12 @@ void strike(PluginInstance& instance, PadStrike strike) {
 
 }  // namespace
 
-void strikePad(PluginInstance& instance, int pad, const VoiceStart& start, float late, double samplesPerStep) {
-  strike(instance, PadStrike{0, pad, true, start, late, samplesPerStep});
+void strikePad(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep) {
+  strike(engine, PadStrike{0, pad, true, start, late, samplesPerStep});
 }
 
-void restartPadVoice(PluginInstance& instance, int pad, const VoiceStart& start) {
-  strike(instance, PadStrike{0, pad, false, start, 0.0f, 0.0});
+void restartPadVoice(Engine& engine, int pad, const VoiceStart& start) {
+  strike(engine, PadStrike{0, pad, false, start, 0.0f, 0.0});
 }
 
 void deferStrikes(PadStrikeList& list, int frame) {
@@ -43,9 +40,9 @@ void deferStrikes(PadStrikeList& list, int frame) {
 
 bool strikesNearlyFull(const PadStrikeList& list) { return list.count > kPadStrikeLimit - kStrikesPerSampleLimit; }
 
-void playStrikesUpTo(PluginInstance& instance, int frame) {
-  PadStrikeList& list = instance.strikes;
-  while (list.played < list.count && list.strikes[list.played].frame <= frame) play(instance, list.strikes[list.played++]);
+void playStrikesUpTo(Engine& engine, int frame) {
+  PadStrikeList& list = engine.strikes;
+  while (list.played < list.count && list.strikes[list.played].frame <= frame) play(engine, list.strikes[list.played++]);
 }
 
 int nextStrikeFrame(const PadStrikeList& list, int otherwise) {

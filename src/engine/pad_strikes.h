@@ -6,7 +6,7 @@
 #include "engine/voice/pad_channel.h"
 #include "engine/note_queue.h"
 
-struct PluginInstance;
+struct Engine;
 
 // Room for a full note queue, a step of every lane, a ratchet of every lane and a repeat of
 // every pad in the last sample the control path runs ahead.
@@ -31,15 +31,15 @@ struct PadStrikeList {
 };
 
 // A trigger: chokes the pad's group, then starts the voice now or `late` of a step later.
-void strikePad(PluginInstance& instance, int pad, const VoiceStart& start, float late, double samplesPerStep);
+void strikePad(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep);
 // The voice alone restarts, without choking.
-void restartPadVoice(PluginInstance& instance, int pad, const VoiceStart& start);
+void restartPadVoice(Engine& engine, int pad, const VoiceStart& start);
 
 // The control path: from here on strikes wait, at frame `frame` of the block.
 void deferStrikes(PadStrikeList& list, int frame);
 bool strikesNearlyFull(const PadStrikeList& list);
 // The voices have reached `frame`: the strikes waiting for it or earlier play, in order.
-void playStrikesUpTo(PluginInstance& instance, int frame);
+void playStrikesUpTo(Engine& engine, int frame);
 // The frame of the next strike still waiting, or `otherwise`.
 int nextStrikeFrame(const PadStrikeList& list, int otherwise);
 // Done: every strike is played and strikes play at once again.

@@ -46,11 +46,11 @@ void processAudio(AEffect* effect, float**, float** outputs, VstInt32 sampleFram
     return;
   }
   HostTime time = queryHostTime(*instance);
-  if (instance->editor.bypassed) {
+  if (instance->editor.bypassed.load()) {
     silence(outputs, outputCount, sampleFrames);
     return;
   }
-  renderBlock(*instance, outputs, outputCount, sampleFrames, time.playing, time.ppqPosition, time.tempo);
+  renderBlock(instance->engine, outputs, outputCount, sampleFrames, BlockTransport{time.playing, time.tempo});
 }
 
 void setParameterCallback(AEffect* effect, VstInt32 index, float value) {
@@ -62,5 +62,5 @@ void setParameterCallback(AEffect* effect, VstInt32 index, float value) {
 float getParameterCallback(AEffect* effect, VstInt32 index) {
   PluginInstance* instance = instanceOf(effect);
   if (!instance || !isParameterIndex(index)) return 0.0f;
-  return instance->params[index];
+  return instance->params[index].load();
 }

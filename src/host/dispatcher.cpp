@@ -10,7 +10,7 @@
 #include "host/plugin_instance.h"
 #include "host/state_chunk.h"
 #include "kits/kit_table.h"
-#include "kits/pad_synthesis.h"
+#include "host/kit_selection.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effGetParamLabel: return parameterText(*instance, index, ptr, labelText);
     case effGetParamDisplay: return parameterText(*instance, index, ptr, parameterDisplay);
     case effGetParamName: return parameterText(*instance, index, ptr, nameText);
-    case effSetSampleRate: setSampleRate(*instance, opt); return 1;
+    case effSetSampleRate: setEngineRate(instance->engine, opt); return 1;
     case effSetBlockSize: return 1;
     case effMainsChanged: return 1;
     case effEditGetRect:
@@ -116,6 +116,7 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effGetVendorString: return copyText(ptr, kVendorName, kIdentityTextLimit);
     case effGetProductString: return copyText(ptr, kProductName, kIdentityTextLimit);
     case effGetVendorVersion: return kVendorVersion;
+    case effGetVstVersion: return kVstVersion;
     case effCanDo: return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
     case effEditKeyDown:
       return instance->editor.editorWindow && editorKeyDown(*instance, index, static_cast<int>(value)) ? 1 : 0;

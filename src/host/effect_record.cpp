@@ -1,11 +1,14 @@
 #include "host/effect_record.h"
 
+#include <new>
+
 #include "host/plugin_identity.h"
 #include "host/plugin_instance.h"
 #include "resilience/host_shield.h"
 
 AEffect* createEffectRecord(PluginInstance& instance) {
-  auto* effect = new AEffect();
+  auto* effect = new (std::nothrow) AEffect();
+  if (!effect) return nullptr;
   effect->magic = kEffectMagic;
   effect->dispatcher = shieldedDispatcher;
   effect->process = shieldedProcessReplacing;

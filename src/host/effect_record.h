@@ -1,15 +1,14 @@
 // The AEffect a host receives, and the callbacks it points to.
 #pragma once
 
+#include "shared/entry_points.h"
 #include "vst2/vst2.h"
 
 struct PluginInstance;
 
-// A zero-filled effect record for the instance, filled in and linked both ways.
+// A zero-filled effect record for the instance, filled in and linked both ways; null when memory runs out.
 AEffect* createEffectRecord(PluginInstance& instance);
 
-VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
-void processAudio(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
 void setParameterCallback(AEffect* effect, VstInt32 index, float value);
 float getParameterCallback(AEffect* effect, VstInt32 index);
 

@@ -9,8 +9,12 @@
 #endif
 
 KORVEL_EXPORT AEffect* VSTPluginMain(HostCallback hostCallback) {
+  // Out of memory, the host gets null, never an exception through its call.
   PluginInstance* instance = createInstance(hostCallback);
-  return createEffectRecord(*instance);
+  if (!instance) return nullptr;
+  AEffect* effect = createEffectRecord(*instance);
+  if (!effect) destroyInstance(instance);
+  return effect;
 }
 
 #if !defined(_WIN32)

@@ -11,16 +11,16 @@ constexpr int kFirstPadNote = 36;
 // the block, so a drum hit lands where it was played whatever the block size.
 void playNoteOn(PluginInstance& instance, int note, int velocity, int frame) {
   int pad = note - kFirstPadNote;
-  float padVelocity = instance.editor.midiVelocity ? static_cast<float>(velocity) / 127.0f : 1.0f;
-  instance.editor.padHitVelocity[pad] = padVelocity;
-  if (frame > 0 && queueNote(instance.noteQueue, frame, pad, padVelocity)) return;
-  strikeFromNote(instance, pad, padVelocity);
+  float padVelocity = instance.editor.midiVelocity.load() ? static_cast<float>(velocity) / 127.0f : 1.0f;
+  instance.editor.padHitVelocity[pad].store(padVelocity);
+  if (frame > 0 && queueNote(instance.engine.noteQueue, frame, pad, padVelocity)) return;
+  strikeFromNote(instance.engine, pad, padVelocity);
 }
 
 }  // namespace
 
 void playMidiEvents(PluginInstance& instance, const VstEvents* events) {
-  instance.inRenderCount.fetch_add(1);
+  instance.engine.inRenderCount.fetch_add(1);
   // Some hosts pass a negative count for an empty list.
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
     const VstEvent* event = events->events[i];
@@ -33,5 +33,5 @@ void playMidiEvents(PluginInstance& instance, const VstEvents* events) {
     if (note < kFirstPadNote || note - kFirstPadNote >= kPadCount) continue;
     playNoteOn(instance, note, velocity, midi->deltaFrames);
   }
-  instance.inRenderCount.fetch_sub(1);
+  instance.engine.inRenderCount.fetch_sub(1);
 }

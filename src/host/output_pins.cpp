@@ -17,7 +17,7 @@ void fillOutputProperties(const PluginInstance& instance, int index, VstPinPrope
     std::snprintf(label, sizeof(label), "Out 1/2 (Master Mix)%s", side);
     std::snprintf(shortLabel, sizeof(shortLabel), "Out 1/2");
   } else {
-    const PadSample& sample = instance.pads[pair - 1].sample;
+    const PadSample& sample = instance.engine.pads[pair - 1].sample;
     char padName[64];
     // An empty pad is still named "Empty"; only a nameless one falls back to its number.
     if (sample.name.empty())

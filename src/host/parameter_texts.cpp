@@ -156,5 +156,5 @@ void parameterDisplayOf(int index, float value, char* text, std::size_t size) {
 
 void parameterDisplay(const PluginInstance& instance, int index, char* text, std::size_t size) {
   if (!isParameterIndex(index)) return handOut("", text, size);
-  parameterDisplayOf(index, instance.params[index], text, size);
+  parameterDisplayOf(index, instance.params[index].load(), text, size);
 }

@@ -1,14 +1,12 @@
 // How the plug-in names and counts itself to the host.
 #pragma once
 
-#include "engine/render_loop.h"
+#include "engine/mix/mix.h"
 #include "kits/kit_table.h"
+#include "shared/plugin_names.h"
 #include "vst2/vst2.h"
 
-constexpr const char* kEffectName = "KorvelVesko";
-constexpr const char* kVendorName = "Korvel Audio";
-constexpr const char* kProductName = "KorvelVesko Drum Sampler";
-constexpr VstInt32 kVendorVersion = 3600;
+constexpr VstInt32 kVstVersion = 2400;  // the interface version every VST 2.4 plug-in answers
 constexpr VstInt32 kUniqueId = fourCharCode('K', 'V', 'S', 'K');
 constexpr VstInt32 kEffectFlags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth;
 constexpr VstInt32 kOutputCount = kMaxOutputs;  // every output the mixer writes

@@ -4,6 +4,7 @@
 
 #include "host/parameters.h"
 #include "host/plugin_instance.h"
+#include "host/state_chunk.h"
 #include "resilience/crash_vault.h"
 
 namespace {
@@ -61,6 +62,8 @@ bool applyTypedValue(PluginInstance& instance, int index, double number) {
   float normalised = 0.0f;
   if (!typedValueToNormalised(index, number, normalised)) return false;
   applyParameter(instance, index, normalised, true);
-  saveSession(instance);
+  std::string session;
+  buildStateChunk(instance, session);
+  saveSession(session);
   return true;
 }

@@ -57,7 +57,8 @@ KickSettings kickSettings(const StudioKit& kit, float fs) {
   return settings;
 }
 
-void renderKick(const KickSettings& settings, float fs, std::span<float> left, std::span<float> right) {
+void renderKick(const KickSettings& settings, float fs, std::span<float> left, std::span<float> right,
+                RandomStream& noise) {
   SinePhase body;
   float held = 0.0f;
   const float sweepSpan = settings.startHz - settings.endHz;
@@ -72,8 +73,8 @@ void renderKick(const KickSettings& settings, float fs, std::span<float> left, s
     }
     if (i < settings.clickFrames) {
       const float u = static_cast<float>(i) / settings.clickSpan;
-      const float noise = whiteNoise() * (1.0f - u) * 0.9f * env4(i);
-      s += noise + std::sin(static_cast<float>(2.0 * kTwoPi) * u) * (1.0f - u) * 0.7f;
+      const float click = whiteNoise(noise) * (1.0f - u) * 0.9f * env4(i);
+      s += click + std::sin(static_cast<float>(2.0 * kTwoPi) * u) * (1.0f - u) * 0.7f;
     }
     float y = softClip(settings.driveGain * s);
     if (settings.crush) {

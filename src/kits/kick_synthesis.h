@@ -5,6 +5,7 @@
 #include <span>
 
 #include "kits/kit_table.h"
+#include "kits/white_noise.h"
 
 struct KickSettings {
   const char* name;
@@ -23,4 +24,4 @@ struct KickSettings {
 KickSettings kickSettings(const StudioKit& kit, float fs);
 
 // left and right hold settings.frames each; the kick is mono.
-void renderKick(const KickSettings& settings, float fs, std::span<float> left, std::span<float> right);
+void renderKick(const KickSettings& settings, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);

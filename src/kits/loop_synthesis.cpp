@@ -43,13 +43,13 @@ void forActiveHits(HitList& list, float t, OnHit onHit) {
 }
 
 // Noise bursts; noise is drawn only for hits that sound.
-void addNoiseHits(float& sum, HitList& list, float t, float decayRate, float level) {
-  forActiveHits(list, t, [&](float d) { sum += whiteNoise() * std::exp(-decayRate * d) * level; });
+void addNoiseHits(float& sum, HitList& list, float t, float decayRate, float level, RandomStream& noise) {
+  forActiveHits(list, t, [&](float d) { sum += whiteNoise(noise) * std::exp(-decayRate * d) * level; });
 }
 
 }  // namespace
 
-void renderBreakLoop(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderBreakLoop(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
   HitList kicks{kBreakKicks, kKickWindow};
   HitList snares{kBreakSnares, kSnareWindow};
   HitList hats{kBreakHats, kHatWindow};
@@ -61,18 +61,18 @@ void renderBreakLoop(const StudioKit&, float fs, std::span<float> left, std::spa
     forActiveHits(kicks, t, [&](float d) {
       s += advanceSine(kick, 60.0f + 120.0f * std::exp(-30.0f * d), fs) * std::exp(-15.0f * d) * 0.85f;
     });
-    addNoiseHits(s, snares, t, 20.0f, 0.75f);
-    addNoiseHits(s, hats, t, 50.0f, 0.45f);
+    addNoiseHits(s, snares, t, 20.0f, 0.75f, noise);
+    addNoiseHits(s, hats, t, 50.0f, 0.45f, noise);
     left[i] = softClip(s);
   }
   std::copy(left.begin(), left.end(), right.begin());
 }
 
-void renderPercLoop(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderPercLoop(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
   HitList hits{kPercHits, kPercWindow};
   for (std::uint32_t i = 0; i < left.size(); ++i) {
     float s = 0.0f;
-    addNoiseHits(s, hits, frameTime(i, fs), 30.0f, 0.55f);
+    addNoiseHits(s, hits, frameTime(i, fs), 30.0f, 0.55f, noise);
     left[i] = softClip(s);
   }
   std::copy(left.begin(), left.end(), right.begin());

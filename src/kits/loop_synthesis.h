@@ -4,6 +4,7 @@
 #include <span>
 
 #include "kits/kit_table.h"
+#include "kits/white_noise.h"
 
-void renderBreakLoop(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderPercLoop(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
+void renderBreakLoop(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderPercLoop(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);

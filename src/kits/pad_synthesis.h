@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-struct PluginInstance;
+#include "kits/white_noise.h"
 
+constexpr std::uint32_t kKitPadCount = 16;  // sounds in every kit, one per pad
 constexpr float kLowestSynthesisRate = 22050.0f;   // below this the sounds are made at 44100 Hz
 constexpr float kFallbackSynthesisRate = 44100.0f;
 // Far above any host rate; bounds the buffers a corrupt rate could ask for.
 constexpr float kHighestSynthesisRate = 768000.0f;
-constexpr int kLoopSliceCount = 16;
 
 // A finished pad sound, not yet installed.
 struct PadSound {
@@ -24,14 +24,10 @@ struct PadSound {
 // The rate the sounds are made at for a host rate.
 float synthesisRate(float hostRate);
 
-// Renders one pad (0..15) of a kit (clamped to 0..319) at synthesisRate(hostRate).
-// Draws from the calling thread's noise stream. A pad above 15 yields an empty sound.
-PadSound renderPadSound(std::uint32_t pad, int kit, float hostRate);
+// Renders one pad (0..15) of a kit (clamped to 0..319) at synthesisRate(hostRate), drawing its noise
+// from `noise`. A kit's sixteen pads are rendered in order from one stream started at state 1, so
+// every selection of a kit sounds the same. A pad above 15 yields an empty sound.
+PadSound renderPadSound(std::uint32_t pad, int kit, float hostRate, RandomStream& noise);
 
-// Renders the pad from the kit and installs it inside a PadEditGuard. A pad above 15
-// changes nothing; the kit is clamped. When the audio side stays busy the pad keeps its
-// previous sound, settings and padKit entry.
-void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit);
-
-// Sets currentKit and resynthesises pads 0..15, each inside a PadEditGuard.
-void selectKit(PluginInstance& instance, int kit);
+// The choke group a pad of every kit starts in: the two hats choke each other.
+int factoryChokeGroup(std::uint32_t pad);

@@ -21,7 +21,7 @@ constexpr float kHatPartialsHz[kHatPartialCount] = {451.5f, 667.8f, 886.2f, 1184
 
 // Noise over the mean of six inharmonic partials; each channel draws its own noise.
 void renderHat(float fs, float noiseMix, float metalMix, float drive, float decayRate, std::span<float> left,
-               std::span<float> right) {
+               std::span<float> right, RandomStream& noise) {
   SinePhase partials[kHatPartialCount];
   double increments[kHatPartialCount];
   for (int p = 0; p < kHatPartialCount; ++p) increments[p] = phaseIncrement(kHatPartialsHz[p], fs);
@@ -31,8 +31,8 @@ void renderHat(float fs, float noiseMix, float metalMix, float drive, float deca
     for (int p = 0; p < kHatPartialCount; ++p) metal += advanceSineBy(partials[p], increments[p]);
     metal /= static_cast<float>(kHatPartialCount);
     const float envelope = drive * std::exp(-decayRate * t);
-    const float xL = 0.72f * (noiseMix * whiteNoise() + metalMix * metal);
-    const float xR = 0.72f * (noiseMix * whiteNoise() + metalMix * metal);
+    const float xL = 0.72f * (noiseMix * whiteNoise(noise) + metalMix * metal);
+    const float xR = 0.72f * (noiseMix * whiteNoise(noise) + metalMix * metal);
     left[i] = softClip(envelope * xL);
     right[i] = softClip(envelope * xR);
   }
@@ -54,7 +54,7 @@ constexpr float kClapBurstStarts[kClapBurstCount] = {0.0f, 0.011f, 0.023f, 0.036
 
 }  // namespace
 
-void renderClap(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderClap(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
     const float t = frameTime(i, fs);
     float sumL = 0.0f;
@@ -62,15 +62,15 @@ void renderClap(const StudioKit&, float fs, std::span<float> left, std::span<flo
     for (float start : kClapBurstStarts) {
       if (t < start) continue;
       const float envelope = std::exp(-32.0f * (t - start));
-      sumL += whiteNoise() * envelope;
-      sumR += whiteNoise() * envelope;
+      sumL += whiteNoise(noise) * envelope;
+      sumR += whiteNoise(noise) * envelope;
     }
     left[i] = softClip(1.3f * sumL);
     right[i] = softClip(1.3f * sumR);
   }
 }
 
-void renderRim(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderRim(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream&) {
   SinePhase low;
   SinePhase high;
   const double lowIncrement = phaseIncrement(520.0f, fs);
@@ -84,23 +84,23 @@ void renderRim(const StudioKit&, float fs, std::span<float> left, std::span<floa
   copyToRight(left, right);
 }
 
-void renderClosedHat(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
-  renderHat(fs, 0.45f, 0.55f, 1.5f, 52.0f, left, right);
+void renderClosedHat(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
+  renderHat(fs, 0.45f, 0.55f, 1.5f, 52.0f, left, right, noise);
 }
 
-void renderOpenHat(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
-  renderHat(fs, 0.5f, 0.5f, 1.4f, 7.5f, left, right);
+void renderOpenHat(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
+  renderHat(fs, 0.5f, 0.5f, 1.4f, 7.5f, left, right, noise);
 }
 
-void renderCrash(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderCrash(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
     const float envelope = 0.85f * std::exp(-3.2f * frameTime(i, fs));
-    left[i] = softClip(envelope * whiteNoise());
-    right[i] = softClip(envelope * whiteNoise());
+    left[i] = softClip(envelope * whiteNoise(noise));
+    right[i] = softClip(envelope * whiteNoise(noise));
   }
 }
 
-void renderRide(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderRide(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
   SinePhase bell;
   SinePhase overtone;
   const double bellIncrement = phaseIncrement(2640.0f, fs);
@@ -110,20 +110,20 @@ void renderRide(const StudioKit&, float fs, std::span<float> left, std::span<flo
     const float bellSine = advanceSineBy(bell, bellIncrement);
     const float overtoneSine = advanceSineBy(overtone, overtoneIncrement);
     const float tone = (0.7f * bellSine + 0.3f * overtoneSine) * std::exp(-4.5f * t);
-    left[i] = softClip(1.2f * (0.3f * whiteNoise() * std::exp(-6.0f * t) + tone));
+    left[i] = softClip(1.2f * (0.3f * whiteNoise(noise) * std::exp(-6.0f * t) + tone));
   }
   copyToRight(left, right);
 }
 
-void renderHighTom(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderHighTom(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream&) {
   renderSweptSine(fs, 140.0f, 110.0f, 32.0f, 11.0f, left, right);
 }
 
-void renderLowTom(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderLowTom(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream&) {
   renderSweptSine(fs, 75.0f, 85.0f, 26.0f, 9.0f, left, right);
 }
 
-void renderCowbell(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right) {
+void renderCowbell(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream&) {
   SinePhase low;
   SinePhase high;
   const double lowIncrement = phaseIncrement(kit.pitch * 587.0f, fs);
@@ -136,7 +136,7 @@ void renderCowbell(const StudioKit& kit, float fs, std::span<float> left, std::s
   copyToRight(left, right);
 }
 
-void renderClave(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderClave(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream&) {
   SinePhase wood;
   const double increment = phaseIncrement(2400.0f, fs);
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
@@ -145,7 +145,7 @@ void renderClave(const StudioKit&, float fs, std::span<float> left, std::span<fl
   copyToRight(left, right);
 }
 
-void renderBass(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderBass(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream&) {
   SinePhase sub;
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
     const float t = frameTime(i, fs);
@@ -155,6 +155,6 @@ void renderBass(const StudioKit&, float fs, std::span<float> left, std::span<flo
   copyToRight(left, right);
 }
 
-void renderLaser(const StudioKit&, float fs, std::span<float> left, std::span<float> right) {
+void renderLaser(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream&) {
   renderSweptSine(fs, 70.0f, 3200.0f, 28.0f, 14.0f, left, right);
 }

@@ -5,19 +5,21 @@
 #include <span>
 
 #include "kits/kit_table.h"
+#include "kits/white_noise.h"
 
 // Each renderer fills every frame of both channels.
-using PadRenderer = void (*)(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
+using PadRenderer = void (*)(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right,
+                             RandomStream& noise);
 
-void renderClap(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderRim(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderClosedHat(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderOpenHat(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderCrash(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderRide(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderHighTom(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderLowTom(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderCowbell(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderClave(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderBass(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
-void renderLaser(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right);
+void renderClap(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderRim(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderClosedHat(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderOpenHat(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderCrash(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderRide(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderHighTom(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderLowTom(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderCowbell(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderClave(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderBass(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);
+void renderLaser(const StudioKit& kit, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);

@@ -60,7 +60,7 @@ SnareSettings snareSettings(const StudioKit& kit, float fs) {
   return settings;
 }
 
-void renderSnare(const SnareSettings& settings, float fs, std::span<float> left, std::span<float> right) {
+void renderSnare(const SnareSettings& settings, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
   SinePhase body;
   SinePhase overtone;
   const double overtoneIncrement = phaseIncrement(settings.secondRatio * settings.bodyHz, fs);
@@ -71,8 +71,8 @@ void renderSnare(const SnareSettings& settings, float fs, std::span<float> left,
     const float bodySine = advanceSine(body, 80.0f * std::exp(-30.0f * t) + settings.bodyHz, fs);
     const float overtoneSine = advanceSineBy(overtone, overtoneIncrement);
     const float tone = (0.7f * bodySine + 0.3f * overtoneSine) * std::exp(-settings.toneDecay * t);
-    const float noiseL = whiteNoise();
-    const float noiseR = whiteNoise();
+    const float noiseL = whiteNoise(noise);
+    const float noiseR = whiteNoise(noise);
     float envelope = std::exp(-settings.noiseDecay * t / settings.noiseDivisor) * env4(i);
     if (settings.gated && t > kGateTime) envelope *= std::exp(-60.0f * (t - kGateTime));
     float l = softClip((0.8f * noiseL * envelope + 0.6f * tone) * settings.gain);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "kits/kit_table.h"
+#include "kits/white_noise.h"
 
 struct SnareSettings {
   const char* name;
@@ -24,4 +25,4 @@ struct SnareSettings {
 
 SnareSettings snareSettings(const StudioKit& kit, float fs);
 
-void renderSnare(const SnareSettings& settings, float fs, std::span<float> left, std::span<float> right);
+void renderSnare(const SnareSettings& settings, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);

@@ -1,10 +1,10 @@
 #include "periphery/diagnostics.h"
 
-#include "host/plugin_identity.h"
+#include "shared/plugin_names.h"
 
 void constructDiagnostics(DiagnosticsReporter& reporter) {
   reporter.productName = kEffectName;
-  reporter.versionText = "3.6.0";
+  reporter.versionText = kVersionText;
 }
 
 void releaseDiagnostics(DiagnosticsReporter& reporter) { reporter = {}; }

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <filesystem>
-
-struct PluginInstance;
+#include <string_view>
 
 // "<application data>/KorvelAudio/CrashVault/KorvelVesko_session.chnk".
 std::filesystem::path sessionFilePath();
 // A session is worth offering back only when its file holds more than 16 bytes.
 bool sessionFileRecoverable();
 // Writes the session text now (after a typed value, a finished drag, the idle timer).
-void saveSession(PluginInstance& instance);
+void saveSession(std::string_view sessionText);

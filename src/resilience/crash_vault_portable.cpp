@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "host/plugin_identity.h"
+#include "shared/plugin_names.h"
 #include "platform/os.h"
 
 namespace {
@@ -19,4 +19,4 @@ bool sessionFileRecoverable() {
   return !error && size > kEmptySessionBytes;
 }
 
-void saveSession(PluginInstance&) {}
+void saveSession(std::string_view) {}

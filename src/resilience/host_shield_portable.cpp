@@ -1,6 +1,6 @@
 // Without structured exceptions the entry points run unguarded.
-#include "host/effect_record.h"
 #include "resilience/host_shield.h"
+#include "shared/entry_points.h"
 
 VstIntPtr shieldedDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                              float opt) {

@@ -1,3 +1,3 @@
 #include "samples/sample_library.h"
 
-void scanSampleLibrary(PluginInstance&) {}
+void scanSampleLibrary(SampleLibrary&) {}

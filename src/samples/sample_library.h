@@ -1,10 +1,8 @@
 // The user's sample folders and the library's per-category file lists.
 #pragma once
 
-struct PluginInstance;
-
 struct SampleLibrary {
 };
 
 // The first scan, at creation.
-void scanSampleLibrary(PluginInstance& instance);
+void scanSampleLibrary(SampleLibrary& library);

@@ -2,7 +2,6 @@
 // grooves 1..63 are generated from their number.
 #include <initializer_list>
 
-#include "host/plugin_instance.h"
 #include "sequencer/pattern.h"
 
 namespace {
@@ -38,8 +37,8 @@ template <int N>
 void writeHits(Pattern& pattern, int bar, const GrooveHit (&hits)[N]) {
   for (const GrooveHit& hit : hits) {
     StepCell& cell = pattern.lanes[hit.pad].bars[bar].steps[hit.step];
-    cell.velocity = hit.velocity;
-    cell.ratchet = hit.ratchet;
+    cell.velocity.store(hit.velocity);
+    cell.ratchet.store(hit.ratchet);
   }
 }
 
@@ -52,7 +51,7 @@ void writeGroove0(Pattern& pattern) {
   writeHits(pattern, 2, kGroove0Bar2);
   copyBar(pattern, 2, 3);
   writeHits(pattern, 3, kGroove0Bar3);
-  for (int bar = 0; bar < kBarCount; ++bar) pattern.barEnabled[bar] = bar == 0;
+  for (int bar = 0; bar < kBarCount; ++bar) pattern.barEnabled[bar].store(bar == 0);
 }
 
 bool isOneOf(int value, std::initializer_list<int> set) {
@@ -67,45 +66,45 @@ void writeGeneratedStep(Pattern& pattern, int groove, int bar, int step) {
   auto cell = [&](int pad) -> StepCell& { return pattern.lanes[pad].bars[bar].steps[step]; };
 
   if (step % 4 == 0)
-    cell(0).velocity = 0.9f;
+    cell(0).velocity.store(0.9f);
   else if ((variant >= 4 && isOneOf(f, {3, 7, 11, 14})) || (variant == 2 && step == 10))
-    cell(0).velocity = 0.64f;
+    cell(0).velocity.store(0.64f);
 
   if (step == 4 || step == 12)
-    cell(1).velocity = 0.88f;
+    cell(1).velocity.store(0.88f);
   else if ((variant == 1 && step == 15) || (variant == 6 && step == 6))
-    cell(1).velocity = 0.56f;
+    cell(1).velocity.store(0.56f);
 
   if (step % 2 == 0)
-    cell(4).velocity = step % 4 == 0 ? 0.78f : 0.52f;
+    cell(4).velocity.store(step % 4 == 0 ? 0.78f : 0.52f);
   else if (variant == 3 && step % 4 == 3)
-    cell(4).velocity = 0.52f;
+    cell(4).velocity.store(0.52f);
 
-  if ((variant == 0 || variant == 5) && step % 4 == 2) cell(6).velocity = 0.62f;
+  if ((variant == 0 || variant == 5) && step % 4 == 2) cell(6).velocity.store(0.62f);
 
   if ((variant == 2 || variant == 7) && isOneOf(f, {2, 9, 13}))
-    cell(7).velocity = 0.48f + 0.08f * static_cast<float>((step + groove) % 4);
+    cell(7).velocity.store(0.48f + 0.08f * static_cast<float>((step + groove) % 4));
 
   if (variant == 4 && (step == 14 || step == 15)) {
-    cell(1).ratchet = step == 14 ? 2 : 4;
-    cell(1).velocity = step == 14 ? 0.70f : 0.82f;
+    cell(1).ratchet.store(step == 14 ? 2 : 4);
+    cell(1).velocity.store(step == 14 ? 0.70f : 0.82f);
   }
 
-  cell(0).late = (step + bar + groove) % 5 == 0 ? 0.025f : 0.0f;
-  cell(4).late = (step + groove) % 3 == 0 ? -0.018f : 0.0f;
+  cell(0).late.store((step + bar + groove) % 5 == 0 ? 0.025f : 0.0f);
+  cell(4).late.store((step + groove) % 3 == 0 ? -0.018f : 0.0f);
 }
 
 void writeGeneratedGroove(Pattern& pattern, int groove) {
   const int bars = groove % 3 + 2;
-  for (int bar = 0; bar < kBarCount; ++bar) pattern.barEnabled[bar] = bar < bars;
+  for (int bar = 0; bar < kBarCount; ++bar) pattern.barEnabled[bar].store(bar < bars);
   for (int bar = 0; bar < bars; ++bar)
     for (int step = 0; step < kStepCount; ++step) writeGeneratedStep(pattern, groove, bar, step);
 }
 
 }  // namespace
 
-void fillFactoryGrooves(PluginInstance& instance) {
-  for (Pattern& pattern : instance.patterns) resetPattern(pattern);
-  writeGroove0(instance.patterns[0]);
-  for (int groove = 1; groove < kPatternCount; ++groove) writeGeneratedGroove(instance.patterns[groove], groove);
+void fillFactoryGrooves(Pattern (&patterns)[kPatternCount]) {
+  for (Pattern& pattern : patterns) resetPattern(pattern);
+  writeGroove0(patterns[0]);
+  for (int groove = 1; groove < kPatternCount; ++groove) writeGeneratedGroove(patterns[groove], groove);
 }

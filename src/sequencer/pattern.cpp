@@ -8,22 +8,22 @@ bool isBarIndex(int bar) { return bar >= 0 && bar < kBarCount; }
 
 int countEnabledBars(const Pattern& pattern) {
   int count = 0;
-  for (bool enabled : pattern.barEnabled)
-    if (enabled) ++count;
+  for (const Shared<bool>& enabled : pattern.barEnabled)
+    if (enabled.load()) ++count;
   return count;
 }
 
 void copyBar(Pattern& pattern, int from, int to) {
   if (!isBarIndex(from) || !isBarIndex(to)) return;
   for (Lane& lane : pattern.lanes) lane.bars[to] = lane.bars[from];
-  pattern.barEnabled[to] = true;
+  pattern.barEnabled[to].store(true);
 }
 
 void resetPattern(Pattern& pattern) {
   for (Lane& lane : pattern.lanes)
     for (Bar& bar : lane.bars)
       for (StepCell& cell : bar.steps) cell = StepCell{};
-  for (int bar = 0; bar < kBarCount; ++bar) pattern.barEnabled[bar] = bar == 0;
-  pattern.currentBar = 0;
-  pattern.playingBar = 0;
+  for (int bar = 0; bar < kBarCount; ++bar) pattern.barEnabled[bar].store(bar == 0);
+  pattern.currentBar.store(0);
+  pattern.playingBar.store(0);
 }

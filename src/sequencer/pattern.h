@@ -1,29 +1,29 @@
 // Patterns (grooves): 16 lanes of up to 8 chained bars of 16 steps.
 #pragma once
 
-struct PluginInstance;
+#include "shared/shared_value.h"
 
 constexpr int kPatternCount = 64;
 constexpr int kLaneCount = 16;  // lane k belongs to pad k
 constexpr int kBarCount = 8;
 constexpr int kStepCount = 16;
 
-// One step of one pad in one bar. Every field is a single aligned 8- or 32-bit
-// value: the editor writes them while the clock reads them, without a lock.
+// One step of one pad in one bar. The editor writes the fields while the clock reads them, each
+// through its own hand-over: a cell read mid-edit is the old or the new one in each field.
 struct StepCell {
-  float velocity = 0.0f;        // the step is on above 0.001; hit velocity 0..1
-  int ratchet = 1;              // hits per step; 2..8 add hits inside the step
-  bool reverse = false;
-  float cutoff = 0.0f;          // the voice multiplies its cutoff by 2^(4 x cutoff)
-  float resonance = 0.0f;       // added to the pad's resonance
-  float pitch = 0.0f;           // semitones added to the pad's pitch
-  float pan = 0.0f;             // added to the pad's pan
-  float gate = 0.8f;            // multiplier of the pad's gate time
-  float late = 0.0f;            // fraction of the step length the hit is delayed by
-  float delaySend = 0.0f;       // send level into the send delay
-  float delaySendShown = 0.0f;  // the editor's display copy of delaySend
-  bool muted = false;           // silent, keeps its data
-  bool triplet = false;         // main hit later, ratchets squeezed into 2/3 of the step
+  Shared<float> velocity = 0.0f;        // the step is on above 0.001; hit velocity 0..1
+  Shared<int> ratchet = 1;              // hits per step; 2..8 add hits inside the step
+  Shared<bool> reverse = false;
+  Shared<float> cutoff = 0.0f;          // the voice multiplies its cutoff by 2^(4 x cutoff)
+  Shared<float> resonance = 0.0f;       // added to the pad's resonance
+  Shared<float> pitch = 0.0f;           // semitones added to the pad's pitch
+  Shared<float> pan = 0.0f;             // added to the pad's pan
+  Shared<float> gate = 0.8f;            // multiplier of the pad's gate time
+  Shared<float> late = 0.0f;            // fraction of the step length the hit is delayed by
+  Shared<float> delaySend = 0.0f;       // send level into the send delay
+  Shared<float> delaySendShown = 0.0f;  // the editor's display copy of delaySend
+  Shared<bool> muted = false;           // silent, keeps its data
+  Shared<bool> triplet = false;         // main hit later, ratchets squeezed into 2/3 of the step
 };
 
 struct Bar {
@@ -32,15 +32,15 @@ struct Bar {
 
 struct Lane {
   Bar bars[kBarCount];
-  int currentBar = 0;  // 0..7, the bar the editor shows for this pad
-  bool chain = true;   // bar chaining; the clock reads lane 0's
+  Shared<int> currentBar = 0;  // 0..7, the bar the editor shows for this pad
+  Shared<bool> chain = true;   // bar chaining; the clock reads lane 0's
 };
 
 struct Pattern {
   Lane lanes[kLaneCount];
-  bool barEnabled[kBarCount] = {true};  // the pattern's chain of bars
-  int currentBar = 0;                   // 0..7, the editor's bar buttons
-  int playingBar = 0;                   // 0..7, written only by the clock's bar choice
+  Shared<bool> barEnabled[kBarCount] = {true};  // the pattern's chain of bars
+  Shared<int> currentBar = 0;                   // 0..7, the editor's bar buttons
+  Shared<int> playingBar = 0;                   // 0..7, written only by the clock's bar choice
 };
 
 int countEnabledBars(const Pattern& pattern);
@@ -49,4 +49,4 @@ void copyBar(Pattern& pattern, int from, int to);
 // Every step to its reset values, bar 0 alone enabled; lanes keep currentBar and chain.
 void resetPattern(Pattern& pattern);
 // Resets all 64 patterns and writes the factory grooves.
-void fillFactoryGrooves(PluginInstance& instance);
+void fillFactoryGrooves(Pattern (&patterns)[kPatternCount]);

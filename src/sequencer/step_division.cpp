@@ -10,9 +10,9 @@ constexpr double kDivisionBeats[kDivisionCount] = {2.0, 1.0, 0.5, 0.25, 0.125, 0
 }  // namespace
 
 double divisionBeats(const StepDivision& division) {
-  const double beats = kDivisionBeats[std::clamp(division.repeatDivision, 0, kDivisionCount - 1)];
-  if (division.repeatTriplet) return beats * 2.0 / 3.0;
-  if (division.repeatDotted) return beats * 1.5;
+  const double beats = kDivisionBeats[std::clamp(division.repeatDivision.load(), 0, kDivisionCount - 1)];
+  if (division.repeatTriplet.load()) return beats * 2.0 / 3.0;
+  if (division.repeatDotted.load()) return beats * 1.5;
   return beats;
 }
 

@@ -3,12 +3,15 @@
 
 #include <cstdint>
 
+#include "shared/shared_value.h"
+
 constexpr int kDivisionCount = 8;  // "1/2" .. "1/256"
 
+// The editor sets it while the clock and note repeat read it.
 struct StepDivision {
-  int repeatDivision = 3;  // 0..7; 3 = sixteenth notes
-  bool repeatTriplet = false;
-  bool repeatDotted = false;  // ignored while repeatTriplet is set
+  Shared<int> repeatDivision = 3;  // 0..7; 3 = sixteenth notes
+  Shared<bool> repeatTriplet = false;
+  Shared<bool> repeatDotted = false;  // ignored while repeatTriplet is set
 };
 
 // Length in quarter notes, with the triplet or dotted factor.

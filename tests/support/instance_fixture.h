@@ -8,7 +8,6 @@
 
 #include "engine/render_loop.h"
 #include "host/plugin_instance.h"
-#include "kits/white_noise.h"
 
 struct InstanceDeleter {
   void operator()(PluginInstance* instance) const { destroyInstance(instance); }
@@ -20,7 +19,6 @@ class InstanceFixture : public ::testing::Test {
   static constexpr int kBlock = 512;
 
   void SetUp() override {
-    random_stream::state = 1;  // the kit's noise as a fresh audio thread draws it, whatever ran before
     instance.reset(createInstance(nullptr));
     allocateBuffers(kBlock);
   }
@@ -32,7 +30,7 @@ class InstanceFixture : public ::testing::Test {
   }
 
   void render(int numOutputs = kMaxOutputs, int frames = kBlock, bool playing = false, double tempo = 120.0) {
-    renderBlock(*instance, pointers, numOutputs, frames, playing, 0.0, tempo);
+    renderBlock(instance->engine, pointers, numOutputs, frames, BlockTransport{playing, tempo});
   }
 
   float peak(int channel, int frames = kBlock) const {
@@ -43,7 +41,7 @@ class InstanceFixture : public ::testing::Test {
 
   // A steady, unfiltered test tone on one pad: constant level, long gate, full sustain.
   void installSteadyPad(int pad, float level, int frames = 44100) {
-    PadChannel& channel = instance->pads[pad];
+    PadChannel& channel = instance->engine.pads[pad];
     channel.sample.left.assign(frames, level);
     channel.sample.right.assign(frames, level);
     channel.sample.sampleRate = 44100;

@@ -72,9 +72,10 @@ int main(int argc, char** argv) {
   }
   std::printf("kit %03d \"%s\"\n", request.kit, kitRow(request.kit).name);
   // Earlier pads are rendered too, unwritten, so each sound draws the noise a kit change would.
+  RandomStream noise;
   for (int pad = 0; pad <= request.lastPad; ++pad) {
     const PadSound sound =
-        renderPadSound(static_cast<std::uint32_t>(pad), request.kit, static_cast<float>(request.sampleRate));
+        renderPadSound(static_cast<std::uint32_t>(pad), request.kit, static_cast<float>(request.sampleRate), noise);
     if (pad < request.firstPad) continue;
     const std::filesystem::path path = request.folder / waveName(request.kit, pad);
     if (!writeFloatWave(path, sound.left, sound.right, sound.sampleRate)) {

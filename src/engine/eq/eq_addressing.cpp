@@ -1,35 +1,35 @@
 // EQ operations addressed the way the editor and the state chunk name them: by pad index.
 #include "engine/eq/eq.h"
-#include "host/plugin_instance.h"
+#include "engine/engine.h"
 
-EqChain& eqChainOf(PluginInstance& instance, int pad) {
-  return pad >= 0 && pad < kPadCount ? instance.pads[pad].eq : instance.masterEq;
+EqChain& eqChainOf(Engine& engine, int pad) {
+  return pad >= 0 && pad < kPadCount ? engine.pads[pad].eq : engine.masterEq;
 }
 
-const EqChain& eqChainOf(const PluginInstance& instance, int pad) {
-  return pad >= 0 && pad < kPadCount ? instance.pads[pad].eq : instance.masterEq;
+const EqChain& eqChainOf(const Engine& engine, int pad) {
+  return pad >= 0 && pad < kPadCount ? engine.pads[pad].eq : engine.masterEq;
 }
 
-int getEqBandCount(const PluginInstance& instance, int pad) { return getEqBandCount(eqChainOf(instance, pad)); }
-float getEqFreq(const PluginInstance& instance, int pad, int band) { return getEqFreq(eqChainOf(instance, pad), band); }
-float getEqGain(const PluginInstance& instance, int pad, int band) { return getEqGain(eqChainOf(instance, pad), band); }
-float getEqQ(const PluginInstance& instance, int pad, int band) { return getEqQ(eqChainOf(instance, pad), band); }
-int getEqType(const PluginInstance& instance, int pad, int band) { return getEqType(eqChainOf(instance, pad), band); }
+int getEqBandCount(const Engine& engine, int pad) { return getEqBandCount(eqChainOf(engine, pad)); }
+float getEqFreq(const Engine& engine, int pad, int band) { return getEqFreq(eqChainOf(engine, pad), band); }
+float getEqGain(const Engine& engine, int pad, int band) { return getEqGain(eqChainOf(engine, pad), band); }
+float getEqQ(const Engine& engine, int pad, int band) { return getEqQ(eqChainOf(engine, pad), band); }
+int getEqType(const Engine& engine, int pad, int band) { return getEqType(eqChainOf(engine, pad), band); }
 
-void setEqFreq(PluginInstance& instance, int pad, int band, float hz) { setEqFreq(eqChainOf(instance, pad), band, hz); }
-void setEqGain(PluginInstance& instance, int pad, int band, float db) { setEqGain(eqChainOf(instance, pad), band, db); }
-void setEqQ(PluginInstance& instance, int pad, int band, float q) { setEqQ(eqChainOf(instance, pad), band, q); }
-void setEqType(PluginInstance& instance, int pad, int band, int code) {
-  setEqType(eqChainOf(instance, pad), band, code);
+void setEqFreq(Engine& engine, int pad, int band, float hz) { setEqFreq(eqChainOf(engine, pad), band, hz); }
+void setEqGain(Engine& engine, int pad, int band, float db) { setEqGain(eqChainOf(engine, pad), band, db); }
+void setEqQ(Engine& engine, int pad, int band, float q) { setEqQ(eqChainOf(engine, pad), band, q); }
+void setEqType(Engine& engine, int pad, int band, int code) {
+  setEqType(eqChainOf(engine, pad), band, code);
 }
 
-int addEqBand(PluginInstance& instance, int pad, float hz, float db, float q) {
-  return addEqBand(eqChainOf(instance, pad), hz, db, q);
+int addEqBand(Engine& engine, int pad, float hz, float db, float q) {
+  return addEqBand(eqChainOf(engine, pad), hz, db, q);
 }
-bool removeEqBand(PluginInstance& instance, int pad, int band) { return removeEqBand(eqChainOf(instance, pad), band); }
-void setEqBandCount(PluginInstance& instance, int pad, int count) { setEqBandCount(eqChainOf(instance, pad), count); }
-void resetEq(PluginInstance& instance, int pad) { resetEq(eqChainOf(instance, pad)); }
-float eqResponseDb(const PluginInstance& instance, int pad, float hz) {
-  return eqResponseDb(eqChainOf(instance, pad), hz);
+bool removeEqBand(Engine& engine, int pad, int band) { return removeEqBand(eqChainOf(engine, pad), band); }
+void setEqBandCount(Engine& engine, int pad, int count) { setEqBandCount(eqChainOf(engine, pad), count); }
+void resetEq(Engine& engine, int pad) { resetEq(eqChainOf(engine, pad)); }
+float eqResponseDb(const Engine& engine, int pad, float hz) {
+  return eqResponseDb(eqChainOf(engine, pad), hz);
 }
-bool isEqActive(const PluginInstance& instance, int pad) { return isEqActive(eqChainOf(instance, pad)); }
+bool isEqActive(const Engine& engine, int pad) { return isEqActive(eqChainOf(engine, pad)); }

@@ -6,51 +6,39 @@
 #include <filesystem>
 
 #include "engine/editor_strikes.h"
+#include "engine/voice/voice_start.h"
 #include "engine/eq/eq.h"
 #include "engine/voice/state_variable_filter.h"
 #include "kits/pad_sample.h"
+#include "shared/shared_value.h"
 
 constexpr int kPadCount = 16;
 constexpr int kDeclickSamples = 32;
 
 enum EnvelopeStage : int { EnvOff = 0, EnvAttack = 1, EnvDecay = 3, EnvSustain = 4, EnvRelease = 5 };
 
-// The arguments of a voice start, kept while a late trigger counts down.
-struct VoiceStart {
-  float velocity = 0.0f;
-  float hostRate = 0.0f;
-  int slice = 0;
-  bool reverse = false;
-  float pitch = 0.0f;      // semitones added to the pad's own
-  float cutoff = 0.0f;     // exponent: cutoff x 2^(4 cutoff)
-  float resonance = 0.0f;  // added to the pad's own
-  float pan = 0.0f;        // added to the glided pan
-  float gate = 1.0f;       // multiplier of the pad's gate time
-  float send = 0.0f;       // delay send level
-};
-
 struct PadChannel {
   PadSample sample;
   std::filesystem::path browseFolder;  // where previous/next stepping browses; none for computed sounds
 
-  // Parameters in engine units; one cache line.
-  alignas(64) float volume = 1.0f;  // linear 0..1.5
-  float pan = 0.0f;                 // -1..+1
-  int pitch = 0;                    // semitones
-  float fine = 0.0f;                // cents
-  float gate = 0.5f;                // seconds until release
-  float cutoff = 20000.0f;          // Hz
-  float resonance = 0.0f;           // 0..0.98
-  int filterMode = 0;               // 0 LP, 1 BP, 2 HP, 3 OFF
-  float attack = 0.001f;            // seconds
-  float decay = 0.4f;               // seconds
-  float sustain = 0.0f;             // level 0..1
-  float release = 0.05f;            // seconds
-  int chokeGroup = 0;               // 0 = none
-  int bus = 0;                      // output pair, 0 = master
-  float duck = 0.0f;                // sidechain depth 0..1
-  bool mute = false;
-  bool solo = false;
+  // Parameters in engine units, written by automation and kit changes; one cache line.
+  alignas(64) Shared<float> volume = 1.0f;  // linear 0..1.5
+  Shared<float> pan = 0.0f;                 // -1..+1
+  Shared<int> pitch = 0;                    // semitones
+  Shared<float> fine = 0.0f;                // cents
+  Shared<float> gate = 0.5f;                // seconds until release
+  Shared<float> cutoff = 20000.0f;          // Hz
+  Shared<float> resonance = 0.0f;           // 0..0.98
+  Shared<int> filterMode = 0;               // 0 LP, 1 BP, 2 HP, 3 OFF
+  Shared<float> attack = 0.001f;            // seconds
+  Shared<float> decay = 0.4f;               // seconds
+  Shared<float> sustain = 0.0f;             // level 0..1
+  Shared<float> release = 0.05f;            // seconds
+  Shared<int> chokeGroup = 0;               // 0 = none
+  Shared<int> bus = 0;                      // output pair, 0 = master
+  Shared<float> duck = 0.0f;                // sidechain depth 0..1
+  Shared<bool> mute = false;
+  Shared<bool> solo = false;
 
   // Voice, written by the audio thread; the editor reads `playing` and `lastHitVelocity`.
   // What every sample reads comes first, packed into as few cache lines as it fits: sixteen

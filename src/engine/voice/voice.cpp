@@ -8,7 +8,7 @@
 #include "engine/limit.h"
 #include "engine/voice/stereo_pair.h"
 #include "engine/voice/voice_steps.h"
-#include "host/plugin_instance.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::uint32_t countedFrames(std::size_t frames) {
 }
 
 bool refusesStart(const PadChannel& channel) {
-  return channel.editing.load() || channel.sample.left.empty() || channel.sample.right.empty() || channel.mute;
+  return channel.editing.load() || channel.sample.left.empty() || channel.sample.right.empty() || channel.mute.load();
 }
 
 void selectRegion(PadChannel& channel, int slice, std::uint32_t n) {
@@ -52,10 +52,10 @@ void selectRegion(PadChannel& channel, int slice, std::uint32_t n) {
 }
 
 void startEnvelope(PadChannel& channel, double fs) {
-  channel.attackSamples = samplesOf(limit(channel.attack, 0.0001, 2.0), fs);
-  channel.decaySamples = samplesOf(limit(channel.decay, 0.001, 5.0), fs);
-  channel.sustainLevel = static_cast<float>(limit(channel.sustain, 0.0, 1.0));
-  channel.releaseSamples = samplesOf(limit(channel.release, 0.001, 5.0), fs);
+  channel.attackSamples = samplesOf(limit(channel.attack.load(), 0.0001, 2.0), fs);
+  channel.decaySamples = samplesOf(limit(channel.decay.load(), 0.001, 5.0), fs);
+  channel.sustainLevel = static_cast<float>(limit(channel.sustain.load(), 0.0, 1.0));
+  channel.releaseSamples = samplesOf(limit(channel.release.load(), 0.001, 5.0), fs);
   channel.decayCoef = static_cast<float>(std::exp(-4.6 / channel.decaySamples));
   channel.releaseCoef = static_cast<float>(std::exp(-4.6 / channel.releaseSamples));
   channel.envStage = EnvAttack;
@@ -78,40 +78,37 @@ void startEnvelope(PadChannel& channel, double fs) {
   channel.stopFrom = hi < nearEnd ? hi : nearEnd;
 }
 
-void chokeGroup(PluginInstance& instance, int pad) {
-  const int group = instance.pads[pad].chokeGroup;
+void chokeGroup(Engine& engine, int pad) {
+  const int group = engine.pads[pad].chokeGroup.load();
   if (group <= 0) return;
   for (int k = 0; k < kPadCount; ++k) {
-    PadChannel& other = instance.pads[k];
-    if (k == pad || other.chokeGroup != group) continue;
+    PadChannel& other = engine.pads[k];
+    if (k == pad || other.chokeGroup.load() != group) continue;
     if (other.envStage != EnvOff && other.envStage != EnvRelease) enterRelease(other.envStage, other.envCounter);
   }
 }
 
 }  // namespace
 
-void triggerPad(PluginInstance& instance, int pad, float velocity, float hostRate, int slice, bool reverse,
-                float pitch, float cutoff, float resonance, float pan, float gate, float late, float send,
-                double samplesPerStep) {
+void triggerPad(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep) {
   if (pad < 0 || pad >= kPadCount) return;
-  instance.mix.idleBlocks = 0;
+  engine.mix.idleBlocks = 0;
   // Before the checks: a muted or empty pad still silences its group.
-  chokeGroup(instance, pad);
-  PadChannel& channel = instance.pads[pad];
+  chokeGroup(engine, pad);
+  PadChannel& channel = engine.pads[pad];
   if (refusesStart(channel)) return;
   if (late > 0.005f && samplesPerStep > 10.0) {
-    channel.pendingStart = {velocity, hostRate, slice, reverse, pitch, cutoff, resonance, pan, gate, send};
+    channel.pendingStart = start;
     channel.pendingGeneration = channel.sampleGeneration.load(std::memory_order_relaxed);
     channel.pendingDelay = static_cast<int>(std::trunc(limit(late * samplesPerStep * 0.75, 0.0, kLongestDelay)));
     channel.pendingTrigger.store(true, std::memory_order_relaxed);
     return;
   }
   channel.pendingTrigger.store(false, std::memory_order_relaxed);
-  startVoice(channel, velocity, slice, reverse, hostRate, pitch, cutoff, resonance, pan, gate, send);
+  startVoice(channel, start);
 }
 
-void startVoice(PadChannel& channel, float velocity, int slice, bool reverse, float hostRate, float pitch,
-                float cutoff, float resonance, float pan, float gate, float send) {
+void startVoice(PadChannel& channel, const VoiceStart& start) {
   if (refusesStart(channel)) return;
   const PadSample& sample = channel.sample;
   const std::uint32_t n = countedFrames(shorterLength(sample));
@@ -126,35 +123,36 @@ void startVoice(PadChannel& channel, float velocity, int slice, bool reverse, fl
     channel.fadeCount = 0;
   }
 
-  const double fs = workingRate(hostRate);
+  const double fs = workingRate(start.hostRate);
   channel.smoothCoef = smoothCoefficient(fs);
   if (!wasPlaying) {
-    channel.smoothedVol = channel.volume;
-    channel.smoothedPan = channel.pan;
+    channel.smoothedVol = channel.volume.load();
+    channel.smoothedPan = channel.pan.load();
   }
-  channel.panOffset = pan;
-  channel.sendAmount = send;
-  channel.velocity = velocity;
-  channel.lastHitVelocity.store(velocity, std::memory_order_relaxed);
+  channel.panOffset = start.pan;
+  channel.sendAmount = start.send;
+  channel.velocity = start.velocity;
+  channel.lastHitVelocity.store(start.velocity, std::memory_order_relaxed);
   channel.startGeneration = channel.sampleGeneration.load(std::memory_order_relaxed);
-  channel.reverse = reverse;
+  channel.reverse = start.reverse;
 
-  selectRegion(channel, slice, n);
+  selectRegion(channel, start.slice, n);
   deriveReadBounds(channel, n);
-  channel.playPos = reverse ? channel.regionEnd - 1.0 : static_cast<double>(channel.regionStart);
+  channel.playPos = start.reverse ? channel.regionEnd - 1.0 : static_cast<double>(channel.regionStart);
 
-  const double semitones = static_cast<double>(pitch) + channel.pitch + channel.fine / 100.0;
+  const double semitones = static_cast<double>(start.pitch) + channel.pitch.load() + channel.fine.load() / 100.0;
   const double rateRatio = sample.sampleRate > 0 ? sample.sampleRate / fs : 1.0;
   const double rate = std::exp2(semitones / 12.0) * rateRatio;
   channel.playRate = rate > kMinPlayRate ? rate : kMinPlayRate;
 
   channel.gateCounter = 0;
   channel.gateLength = static_cast<std::uint32_t>(
-      std::trunc(limit(limit(gate, 0.05, 2.0) * channel.gate * fs, 0.0, kLongestCount)));
+      std::trunc(limit(limit(start.gate, 0.05, 2.0) * channel.gate.load() * fs, 0.0, kLongestCount)));
 
-  const double cutoffHz = limit(std::exp2(4.0 * cutoff) * channel.cutoff, 20.0, 20000.0);
-  channel.filterModeLatched = channel.filterMode;
-  tuneStateVariableFilter(channel.filter, cutoffHz, limit(resonance + channel.resonance, 0.0, 0.96), fs);
+  const double cutoffHz = limit(std::exp2(4.0 * start.cutoff) * channel.cutoff.load(), 20.0, 20000.0);
+  channel.filterModeLatched = channel.filterMode.load();
+  tuneStateVariableFilter(channel.filter, cutoffHz, limit(start.resonance + channel.resonance.load(), 0.0, 0.96),
+                          fs);
 
   startEnvelope(channel, fs);
   channel.playing.store(true, std::memory_order_relaxed);
@@ -173,9 +171,7 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
       --channel.pendingDelay;
     } else {
       channel.pendingTrigger.store(false, std::memory_order_relaxed);
-      const VoiceStart& s = channel.pendingStart;
-      startVoice(channel, s.velocity, s.slice, s.reverse, s.hostRate, s.pitch, s.cutoff, s.resonance, s.pan,
-                 s.gate, s.send);
+      startVoice(channel, channel.pendingStart);
     }
   }
   const std::size_t frames = channel.playing.load(std::memory_order_relaxed) ? shorterLength(channel.sample) : 0;
@@ -218,6 +214,6 @@ void resetVoice(PadChannel& channel, float hostRate) {
   channel.outputLevel = 0.0f;
   resetStateVariableFilter(channel.filter);
   channel.smoothCoef = smoothCoefficient(workingRate(hostRate));
-  channel.smoothedVol = channel.volume;
-  channel.smoothedPan = channel.pan;
+  channel.smoothedVol = channel.volume.load();
+  channel.smoothedPan = channel.pan.load();
 }

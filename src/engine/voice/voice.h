@@ -3,15 +3,12 @@
 
 #include "engine/voice/pad_channel.h"
 
-struct PluginInstance;
+struct Engine;
 
 // Audio thread: chokes the pad's group, then starts the voice now or after `late` of a step.
-void triggerPad(PluginInstance& instance, int pad, float velocity, float hostRate, int slice, bool reverse,
-                float pitch, float cutoff, float resonance, float pan, float gate, float late, float send,
-                double samplesPerStep);
+void triggerPad(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep);
 // Audio thread: (re)starts the voice at once; refused while editing, empty or muted.
-void startVoice(PadChannel& channel, float velocity, int slice, bool reverse, float hostRate, float pitch,
-                float cutoff, float resonance, float pan, float gate, float send);
+void startVoice(PadChannel& channel, const VoiceStart& start);
 // Adds the voice's next stereo sample, after its EQ, to the two sums.
 void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain);
 // The voice's next `frames` samples, between strikes: sample u is what renderVoice would add

@@ -78,11 +78,11 @@ enum VoiceStep : int { VoiceSounding, VoiceLastSample, VoiceEnded };
           channel.decayCoef,
           channel.releaseCoef,
           channel.velocity,
-          channel.volume,
-          channel.pan,
+          channel.volume.load(),
+          channel.pan.load(),
           channel.smoothCoef,
           channel.panOffset,
-          channel.duck,
+          channel.duck.load(),
           pairOf(channel.fadeL, channel.fadeR),
           channel.filterModeLatched,
           svfLanesOf(channel.filter)};
@@ -109,8 +109,8 @@ inline void dropStaleWork(PadChannel& channel, std::uint32_t generation) {
 
 // A voice that cannot sound (stopped, or fewer than four frames) rests with its glides snapped.
 inline void restSilently(PadChannel& channel) {
-  channel.smoothedVol = channel.volume;
-  channel.smoothedPan = channel.pan;
+  channel.smoothedVol = channel.volume.load();
+  channel.smoothedPan = channel.pan.load();
   stopSilently(channel);
 }
 

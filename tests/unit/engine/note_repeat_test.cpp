@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/voice/voice.h"
+#include "engine/clock_strikes.h"
 #include "host/plugin_instance.h"
 
 namespace {
@@ -22,20 +23,20 @@ class NoteRepeat : public ::testing::Test {
 
   void SetUp() override {
     instance = std::make_unique<PluginInstance>();
-    fillFactoryGrooves(*instance);
-    resetPattern(instance->patterns[0]);
-    instance->mix.hostRate = 44100.0f;
-    instance->params[kParamSwing] = 0.0f;
+    fillFactoryGrooves(instance->engine.patterns);
+    resetPattern(instance->engine.patterns[0]);
+    instance->engine.mix.hostRate = 44100.0f;
+    instance->engine.sequencer.swingAmount = 0.0f;
     transportRuns = false;
     elapsed = 0;
-    for (PadChannel& pad : instance->pads) {
+    for (PadChannel& pad : instance->engine.pads) {
       pad.sample.left.assign(256, 0.5f);
       pad.sample.right.assign(256, 0.5f);
       pad.lastHitVelocity = kNoHit;
     }
   }
 
-  void blockStart() { clockBlockStart(*instance, transportRuns, 0.0, 120.0); }
+  void blockStart() { startClockBlock(instance->engine, transportRuns, 120.0); }
 
   // Samples (1-based from the first run) at which a strike happened, and the pads it struck.
   struct Strike {
@@ -47,11 +48,11 @@ class NoteRepeat : public ::testing::Test {
     std::vector<Strike> strikes;
     for (std::uint32_t n = 0; n < samples; ++n) {
       ++elapsed;
-      if (transportRuns) clockSample(*instance);
-      if (instance->noteRepeat.repeatActive) noteRepeatTick(*instance);
+      if (transportRuns) stepClock(instance->engine);
+      if (instance->engine.noteRepeat.repeatActive) noteRepeatTick(instance->engine);
       Strike strike{elapsed, {}};
       for (int pad = 0; pad < kPadCount; ++pad) {
-        PadChannel& channel = instance->pads[pad];
+        PadChannel& channel = instance->engine.pads[pad];
         if (channel.lastHitVelocity == kNoHit) continue;
         EXPECT_FLOAT_EQ(channel.lastHitVelocity, kRepeatVelocity);
         EXPECT_FALSE(channel.pendingTrigger) << "repeat strikes are never late";
@@ -76,7 +77,7 @@ class NoteRepeat : public ::testing::Test {
 
 TEST_F(NoteRepeat, StoppedTransportStrikesAtThePressAndEveryRepeatLengthAfter) {
   blockStart();
-  pressRepeat(instance->noteRepeat);
+  pressRepeat(instance->engine.noteRepeat);
   const std::vector<Strike> strikes = run(3 * kSixteenth);
   EXPECT_EQ(samplesOf(strikes), (std::vector<std::uint32_t>{1, 1 + kSixteenth, 1 + 2 * kSixteenth}));
   ASSERT_FALSE(strikes.empty());
@@ -85,18 +86,18 @@ TEST_F(NoteRepeat, StoppedTransportStrikesAtThePressAndEveryRepeatLengthAfter) {
 
 TEST_F(NoteRepeat, ANewPressRestartsTheCountFromThePress) {
   blockStart();
-  pressRepeat(instance->noteRepeat);
+  pressRepeat(instance->engine.noteRepeat);
   run(3000);
-  releaseRepeat(instance->noteRepeat);
+  releaseRepeat(instance->engine.noteRepeat);
   run(100);
   blockStart();
-  pressRepeat(instance->noteRepeat);
+  pressRepeat(instance->engine.noteRepeat);
   EXPECT_EQ(samplesOf(run(kSixteenth + 1)), (std::vector<std::uint32_t>{3101, 3101 + kSixteenth}));
 }
 
 TEST_F(NoteRepeat, HeldWithoutPressingStrikesOnceAndKeepsTheLength) {
   // An editor that sets the flag directly still gets one strike per repeat length.
-  instance->noteRepeat.repeatActive = true;
+  instance->engine.noteRepeat.repeatActive = true;
   blockStart();
   EXPECT_EQ(samplesOf(run(2 * kSixteenth)), (std::vector<std::uint32_t>{1, 1 + kSixteenth}));
 }
@@ -104,16 +105,16 @@ TEST_F(NoteRepeat, HeldWithoutPressingStrikesOnceAndKeepsTheLength) {
 TEST_F(NoteRepeat, RunningTransportFollowsTheStepGrid) {
   transportRuns = true;
   blockStart();
-  pressRepeat(instance->noteRepeat);
+  pressRepeat(instance->engine.noteRepeat);
   EXPECT_EQ(samplesOf(run(3 * kSixteenth)), (std::vector<std::uint32_t>{kSixteenth, 2 * kSixteenth, 3 * kSixteenth}))
       << "the first strike waits for the next step";
 }
 
 TEST_F(NoteRepeat, SwungStepsLongerThanTheRepeatLengthStrikeTwice) {
-  instance->params[kParamSwing] = 1.0f;  // steps of 7441, 7441, 3583, 3583 samples
+  instance->engine.sequencer.swingAmount = 1.0f;  // steps of 7441, 7441, 3583, 3583 samples
   transportRuns = true;
   blockStart();
-  pressRepeat(instance->noteRepeat);
+  pressRepeat(instance->engine.noteRepeat);
   EXPECT_EQ(samplesOf(run(22048)),
             (std::vector<std::uint32_t>{5512, 7441, 7441 + 5512, 14882, 18465, 22048}));
 }
@@ -121,7 +122,7 @@ TEST_F(NoteRepeat, SwungStepsLongerThanTheRepeatLengthStrikeTwice) {
 TEST_F(NoteRepeat, TransportStoppingUnderAHeldRepeatKeepsTheRhythm) {
   transportRuns = true;
   blockStart();
-  pressRepeat(instance->noteRepeat);
+  pressRepeat(instance->engine.noteRepeat);
   run(kSixteenth + 100);
   transportRuns = false;
   blockStart();
@@ -129,16 +130,16 @@ TEST_F(NoteRepeat, TransportStoppingUnderAHeldRepeatKeepsTheRhythm) {
 }
 
 TEST_F(NoteRepeat, MutedUnsoloedAndUnselectedPadsAreNotStruck) {
-  instance->pads[2].mute = true;
-  instance->noteRepeat.repeatPads[7] = false;
+  instance->engine.pads[2].mute = true;
+  instance->engine.noteRepeat.repeatPads[7] = false;
   blockStart();
-  pressRepeat(instance->noteRepeat);
+  pressRepeat(instance->engine.noteRepeat);
   std::vector<Strike> strikes = run(1);
   ASSERT_EQ(strikes.size(), 1u);
   EXPECT_EQ(strikes[0].pads, (std::vector<int>{0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15}));
 
-  instance->pads[9].solo = true;
-  instance->pads[2].solo = true;  // soloed but muted
+  instance->engine.pads[9].solo = true;
+  instance->engine.pads[2].solo = true;  // soloed but muted
   strikes = run(kSixteenth);
   ASSERT_EQ(strikes.size(), 1u);
   EXPECT_EQ(strikes[0].pads, (std::vector<int>{9}));
@@ -153,26 +154,26 @@ TEST_F(NoteRepeat, TheRepeatLengthFollowsTheStepDivision) {
                         {{5, false, false}, 1378}};
   for (const Case& c : cases) {
     SetUp();
-    instance->sequencer.division = c.division;
+    instance->engine.sequencer.division = c.division;
     blockStart();
-    pressRepeat(instance->noteRepeat);
+    pressRepeat(instance->engine.noteRepeat);
     EXPECT_EQ(samplesOf(run(c.length + 1)), (std::vector<std::uint32_t>{1, 1 + c.length}))
         << "division " << c.division.repeatDivision;
   }
 }
 
 TEST_F(NoteRepeat, RepeatLengthsOfTenSamplesOrLessDoNotRepeat) {
-  instance->mix.hostRate = 1280.0f;  // 1/256 at 120 BPM: exactly 10 samples
-  instance->sequencer.division.repeatDivision = 7;
+  instance->engine.mix.hostRate = 1280.0f;  // 1/256 at 120 BPM: exactly 10 samples
+  instance->engine.sequencer.division.repeatDivision = 7;
   blockStart();
-  pressRepeat(instance->noteRepeat);
+  pressRepeat(instance->engine.noteRepeat);
   EXPECT_TRUE(run(100).empty());
 }
 
 TEST(NoteRepeatConcurrency, PressesFromTheEditorThreadReachTheAudioThread) {
   auto instance = std::make_unique<PluginInstance>();
-  instance->mix.hostRate = 44100.0f;
-  for (PadChannel& pad : instance->pads) {
+  instance->engine.mix.hostRate = 44100.0f;
+  for (PadChannel& pad : instance->engine.pads) {
     pad.sample.left.assign(64, 0.5f);
     pad.sample.right.assign(64, 0.5f);
   }
@@ -180,26 +181,26 @@ TEST(NoteRepeatConcurrency, PressesFromTheEditorThreadReachTheAudioThread) {
   std::atomic<int> ticks{0};
   std::thread audio([&] {
     while (!done.load()) {
-      clockBlockStart(*instance, false, 0.0, 120.0);
+      startClockBlock(instance->engine, false, 120.0);
       for (int n = 0; n < 64; ++n)
-        if (instance->noteRepeat.repeatActive) {
-          noteRepeatTick(*instance);
+        if (instance->engine.noteRepeat.repeatActive) {
+          noteRepeatTick(instance->engine);
           ticks.fetch_add(1);
         }
     }
   });
   for (int press = 0; press < 200; ++press) {
-    pressRepeat(instance->noteRepeat);
+    pressRepeat(instance->engine.noteRepeat);
     std::this_thread::yield();
-    releaseRepeat(instance->noteRepeat);
+    releaseRepeat(instance->engine.noteRepeat);
   }
   // The audio side must tick after the last press, however many ticks came before it.
   const int ticksBefore = ticks.load();
-  pressRepeat(instance->noteRepeat);
+  pressRepeat(instance->engine.noteRepeat);
   while (ticks.load() < ticksBefore + 1000) std::this_thread::yield();
   done = true;
   audio.join();
-  EXPECT_EQ(instance->noteRepeat.pressesSeen, 201u);
+  EXPECT_EQ(instance->engine.noteRepeat.pressesSeen, 201u);
 }
 
 }  // namespace

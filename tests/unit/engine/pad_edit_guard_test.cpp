@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/kit_selection.h"
 #include "host/plugin_instance.h"
 #include "kits/pad_synthesis.h"
 
@@ -36,35 +37,35 @@ bool mutexIsFree(std::mutex& mutex) {
 class PadEditGuardTest : public ::testing::Test {
  protected:
   std::unique_ptr<PluginInstance> instance = std::make_unique<PluginInstance>();
-  PadChannel& pad(int index) { return instance->pads[index]; }
+  PadChannel& pad(int index) { return instance->engine.pads[index]; }
 };
 
 TEST_F(PadEditGuardTest, HoldsTheMutexAndRaisesEditingWhileInScope) {
   const std::uint32_t before = pad(3).sampleGeneration.load();
   {
-    PadEditGuard guard(*instance, 3);
+    PadEditGuard guard(instance->engine, 3);
     ASSERT_TRUE(guard.acquired());
     EXPECT_TRUE(pad(3).editing.load());
     EXPECT_EQ(pad(3).sampleGeneration.load(), before + 1);
-    EXPECT_FALSE(mutexIsFree(instance->sampleMutex));
+    EXPECT_FALSE(mutexIsFree(instance->engine.sampleMutex));
     EXPECT_FALSE(pad(2).editing.load());
   }
   EXPECT_FALSE(pad(3).editing.load());
   EXPECT_EQ(pad(3).sampleGeneration.load(), before + 2);
-  EXPECT_TRUE(mutexIsFree(instance->sampleMutex));
+  EXPECT_TRUE(mutexIsFree(instance->engine.sampleMutex));
 }
 
 TEST_F(PadEditGuardTest, GivesUpAfter200MillisecondsOfABusyAudioSide) {
-  instance->inRenderCount.store(1);
+  instance->engine.inRenderCount.store(1);
   const std::uint32_t before = pad(0).sampleGeneration.load();
   const Clock::time_point start = Clock::now();
   {
-    PadEditGuard guard(*instance, 0);
+    PadEditGuard guard(instance->engine, 0);
     EXPECT_FALSE(guard.acquired());
     EXPECT_GE(millisecondsSince(start), 195);  // the guard counts whole milliseconds
     EXPECT_LT(millisecondsSince(start), 2000);
     EXPECT_FALSE(pad(0).editing.load());
-    EXPECT_TRUE(mutexIsFree(instance->sampleMutex));
+    EXPECT_TRUE(mutexIsFree(instance->engine.sampleMutex));
   }
   // Only the first increment: the failed guard never releases as a commit.
   EXPECT_EQ(pad(0).sampleGeneration.load(), before + 1);
@@ -72,19 +73,19 @@ TEST_F(PadEditGuardTest, GivesUpAfter200MillisecondsOfABusyAudioSide) {
 }
 
 TEST_F(PadEditGuardTest, ReleasedAudioSideIsNotWaitedFor) {
-  instance->inRenderCount.store(1);
-  instance->renderWaitRelease.store(true);
+  instance->engine.inRenderCount.store(1);
+  instance->engine.renderWaitRelease.store(true);
   const Clock::time_point start = Clock::now();
-  PadEditGuard guard(*instance, 5);
+  PadEditGuard guard(instance->engine, 5);
   EXPECT_TRUE(guard.acquired());
   EXPECT_LT(millisecondsSince(start), 100);
 }
 
 TEST_F(PadEditGuardTest, PadOutsideTheRangeIsNeverAcquired) {
   for (int index : {-1, 16, 1000}) {
-    PadEditGuard guard(*instance, index);
+    PadEditGuard guard(instance->engine, index);
     EXPECT_FALSE(guard.acquired());
-    EXPECT_TRUE(mutexIsFree(instance->sampleMutex));
+    EXPECT_TRUE(mutexIsFree(instance->engine.sampleMutex));
   }
 }
 
@@ -93,9 +94,9 @@ TEST_F(PadEditGuardTest, TimedOutCommitLeavesThePadAsItWas) {
   PadChannel& kick = pad(0);
   kick.volume = 0.4f;
   const std::vector<float> before = kick.sample.left;
-  instance->inRenderCount.store(1);
+  instance->engine.inRenderCount.store(1);
   synthesizePad(*instance, 0, 131);
-  instance->inRenderCount.store(0);
+  instance->engine.inRenderCount.store(0);
   EXPECT_EQ(kick.sample.left, before);
   EXPECT_EQ(kick.sample.name, "BD: 808 Sub Boom");
   EXPECT_EQ(kick.volume, 0.4f);
@@ -104,12 +105,12 @@ TEST_F(PadEditGuardTest, TimedOutCommitLeavesThePadAsItWas) {
 
 TEST_F(PadEditGuardTest, SelectKitKeepsTheNewCurrentKitWhenCommitsFail) {
   selectKit(*instance, 0);
-  instance->inRenderCount.store(1);
-  instance->renderWaitRelease.store(false);
+  instance->engine.inRenderCount.store(1);
+  instance->engine.renderWaitRelease.store(false);
   // One pad's worth of waiting is enough to show the rule; bound the test by releasing midway.
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    instance->renderWaitRelease.store(true);
+    instance->engine.renderWaitRelease.store(true);
   });
   selectKit(*instance, 131);
   release.join();
@@ -128,14 +129,14 @@ struct RenderLoop {
 
   void run() {
     while (!stop.load()) {
-      instance.inRenderCount.fetch_add(1);
-      for (PadChannel& channel : instance.pads) {
+      instance.engine.inRenderCount.fetch_add(1);
+      for (PadChannel& channel : instance.engine.pads) {
         if (channel.editing.load()) continue;
         const PadSample& sample = channel.sample;
         sizesAgreed &= sample.left.size() == sample.right.size();
         for (std::size_t i = 0; i < sample.left.size(); i += 997) checksum += sample.left[i] + sample.right[i];
       }
-      instance.inRenderCount.fetch_sub(1);
+      instance.engine.inRenderCount.fetch_sub(1);
       passes.fetch_add(1);
       std::this_thread::yield();
     }
@@ -148,10 +149,10 @@ class HeldRenderPass {
  public:
   HeldRenderPass(PluginInstance& instance, std::chrono::milliseconds length)
       : audio_([this, &instance, length] {
-          instance.inRenderCount.fetch_add(1);
+          instance.engine.inRenderCount.fetch_add(1);
           inside_.store(true);
           std::this_thread::sleep_for(length);
-          instance.inRenderCount.fetch_sub(1);
+          instance.engine.inRenderCount.fetch_sub(1);
         }) {
     while (!inside_.load()) std::this_thread::yield();
   }
@@ -172,7 +173,7 @@ TEST_F(PadEditGuardTest, ConcurrencyKitChangesWhileRendering) {
   EXPECT_TRUE(render.sizesAgreed);
   EXPECT_GT(render.passes.load(), 0);
   for (int p = 0; p < kPadCount; ++p) EXPECT_EQ(instance->padKit[p], 27) << p;
-  EXPECT_EQ(instance->pads[0].sample.left.size(), static_cast<std::size_t>(0.28f * 0.70f * 44100.0f));
+  EXPECT_EQ(instance->engine.pads[0].sample.left.size(), static_cast<std::size_t>(0.28f * 0.70f * 44100.0f));
 }
 
 TEST_F(PadEditGuardTest, ConcurrencyPassBlockedPastTheLimitMakesTheCommitGiveUp) {
@@ -180,11 +181,11 @@ TEST_F(PadEditGuardTest, ConcurrencyPassBlockedPastTheLimitMakesTheCommitGiveUp)
   HeldRenderPass audio(*instance, std::chrono::milliseconds(350));
   synthesizePad(*instance, 1, 131);
   EXPECT_EQ(instance->padKit[1], 0);
-  EXPECT_EQ(instance->pads[1].sample.name, "SD: 808 Trap Snap");
+  EXPECT_EQ(instance->engine.pads[1].sample.name, "SD: 808 Trap Snap");
   audio.join();
   synthesizePad(*instance, 1, 131);
   EXPECT_EQ(instance->padKit[1], 131);
-  EXPECT_EQ(instance->pads[1].sample.name, "SD: 12-Bit Boom Smack");
+  EXPECT_EQ(instance->engine.pads[1].sample.name, "SD: 12-Bit Boom Smack");
 }
 
 TEST_F(PadEditGuardTest, ConcurrencyShortPassIsWaitedOut) {
@@ -192,7 +193,7 @@ TEST_F(PadEditGuardTest, ConcurrencyShortPassIsWaitedOut) {
   HeldRenderPass audio(*instance, std::chrono::milliseconds(50));
   synthesizePad(*instance, 2, 5);
   // The commit came only once the pass had left; a clock would make this depend on scheduling.
-  EXPECT_EQ(instance->inRenderCount.load(), 0);
+  EXPECT_EQ(instance->engine.inRenderCount.load(), 0);
   audio.join();
   EXPECT_EQ(instance->padKit[2], 5);
 }

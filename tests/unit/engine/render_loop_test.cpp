@@ -29,7 +29,7 @@ namespace {
 class RenderLoopTest : public InstanceFixture {
  protected:
   void strike(int pad) {
-    triggerPad(*instance, pad, 1.0f, 44100.0f, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0);
+    triggerPad(instance->engine, pad, VoiceStart{1.0f, 44100.0f, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}, 0.0f, 0.0);
   }
   bool pairSilent(int pair) const { return peak(2 * pair) == 0.0f && peak(2 * pair + 1) == 0.0f; }
   bool pairHeard(int pair) const { return peak(2 * pair) > 0.01f && peak(2 * pair + 1) > 0.01f; }
@@ -52,10 +52,10 @@ TEST_F(RenderLoopTest, AuxModeSendsEachPadToTheMasterAndTheNextPair) {
 }
 
 TEST_F(RenderLoopTest, AllMasterModeRoutesABusPadAroundTheMasterUnscaled) {
-  instance->mix.outputMode = 0;
-  instance->mix.masterVolTarget = instance->mix.masterVolCurrent = 0.3f;
+  instance->engine.mix.outputMode = 0;
+  instance->engine.mix.masterVolTarget = instance->engine.mix.masterVolCurrent = 0.3f;
   installSteadyPad(3, 0.5f);
-  instance->pads[3].bus = 4;
+  instance->engine.pads[3].bus = 4;
   strike(3);
   render();
   EXPECT_TRUE(pairSilent(0));
@@ -64,17 +64,17 @@ TEST_F(RenderLoopTest, AllMasterModeRoutesABusPadAroundTheMasterUnscaled) {
 }
 
 TEST_F(RenderLoopTest, PadVolumeIsAppliedTwice) {
-  instance->mix.outputMode = 0;
+  instance->engine.mix.outputMode = 0;
   installSteadyPad(3, 0.5f);
-  instance->pads[3].bus = 4;
-  instance->pads[3].volume = 0.5f;
+  instance->engine.pads[3].bus = 4;
+  instance->engine.pads[3].volume = 0.5f;
   strike(3);
   render();
   EXPECT_NEAR(buffers[8][kBlock - 1], 0.5f * 0.25f, 1e-4f);
 }
 
 TEST_F(RenderLoopTest, SplitModeOnTwoOutputsPlaysOnlyTheFirstPad) {
-  instance->mix.outputMode = 1;
+  instance->engine.mix.outputMode = 1;
   installSteadyPad(0, 0.5f);
   installSteadyPad(1, 0.5f);
   strike(1);
@@ -92,26 +92,26 @@ TEST_F(RenderLoopTest, SleepsAfterFiftyIdleBlocksAndWakesInTheSameBlock) {
   constexpr int kFrames = 100;
   installSteadyPad(0, 0.5f, 2000);
   // No DC, so the master's DC blockers leave no slow tail behind the hit.
-  for (std::size_t i = 1; i < 2000; i += 2) instance->pads[0].sample.left[i] = instance->pads[0].sample.right[i] = -0.5f;
-  instance->pads[0].release = 0.001f;
+  for (std::size_t i = 1; i < 2000; i += 2) instance->engine.pads[0].sample.left[i] = instance->engine.pads[0].sample.right[i] = -0.5f;
+  instance->engine.pads[0].release = 0.001f;
   strike(0);
   // Quiet blocks rendered in full since the last sound; the tail of the master chain counts as sound.
   int quietRendered = 0;
   for (int block = 0; block < 1000; ++block) {
-    int before = instance->mix.scopeIndex;
-    bool wasActive = instance->pads[0].playing;
+    int before = instance->engine.mix.scopeIndex;
+    bool wasActive = instance->engine.pads[0].playing;
     render(kMaxOutputs, kFrames);
-    if (instance->mix.scopeIndex == before) break;
+    if (instance->engine.mix.scopeIndex == before) break;
     bool quiet = !wasActive && peak(0, kFrames) < 0.000001f && peak(1, kFrames) < 0.000001f;
     quietRendered = quiet ? quietRendered + 1 : 0;
   }
   EXPECT_EQ(quietRendered, kIdleBlocksBeforeSleep);
-  int before = instance->mix.scopeIndex;
+  int before = instance->engine.mix.scopeIndex;
   render(kMaxOutputs, kFrames);
-  EXPECT_EQ(instance->mix.scopeIndex, before);
+  EXPECT_EQ(instance->engine.mix.scopeIndex, before);
   strike(0);
   render(kMaxOutputs, kFrames);
-  EXPECT_NE(instance->mix.scopeIndex, before);
+  EXPECT_NE(instance->engine.mix.scopeIndex, before);
   EXPECT_GT(peak(0, kFrames), 0.01f);
 }
 
@@ -129,14 +129,14 @@ TEST_F(RenderLoopTest, SoloFreezesOtherPadsWhereTheyStand) {
   installSteadyPad(5, 0.5f);
   strike(5);
   render();
-  double position = instance->pads[5].playPos;
-  instance->pads[2].solo = true;
+  double position = instance->engine.pads[5].playPos;
+  instance->engine.pads[2].solo = true;
   render();
-  EXPECT_EQ(instance->pads[5].playPos, position);
+  EXPECT_EQ(instance->engine.pads[5].playPos, position);
   EXPECT_TRUE(pairSilent(6));
-  instance->pads[2].solo = false;
+  instance->engine.pads[2].solo = false;
   render();
-  EXPECT_NEAR(instance->pads[5].playPos, position + kBlock, 1e-6);
+  EXPECT_NEAR(instance->engine.pads[5].playPos, position + kBlock, 1e-6);
   EXPECT_TRUE(pairHeard(6));
 }
 
@@ -147,21 +147,21 @@ TEST_F(RenderLoopTest, ALongBlockSoundsAsTheSameBlockSampleBySample) {
   auto renderSession = [this](int blockFrames) {
     SetUp();
     allocateBuffers(kLongBlock);
-    Pattern& pattern = instance->patterns[instance->sequencer.currentPattern];
+    Pattern& pattern = instance->engine.patterns[instance->engine.sequencer.currentPattern];
     for (Lane& lane : pattern.lanes)
       for (StepCell& step : lane.bars[0].steps) {
         step.velocity = 0.9f;
         step.ratchet = 8;
         step.delaySend = 0.3f;
       }
-    instance->sidechain.scSource = 4;
-    instance->pads[6].duck = 1.0f;
+    instance->engine.sidechain.scSource = 4;
+    instance->engine.pads[6].duck = 1.0f;
     std::vector<float> master;
     for (int block = 0; block < 3; ++block) {
       for (int at = 0; at < kLongBlock; at += blockFrames) {
         float* offset[kMaxOutputs];
         for (int c = 0; c < kMaxOutputs; ++c) offset[c] = pointers[c] + at;
-        renderBlock(*instance, offset, kMaxOutputs, blockFrames, true, 0.0, 998.0);
+        renderBlock(instance->engine, offset, kMaxOutputs, blockFrames, BlockTransport{true, 998.0});
       }
       master.insert(master.end(), buffers[0].begin(), buffers[0].end());
       master.insert(master.end(), buffers[7].begin(), buffers[7].end());
@@ -178,7 +178,7 @@ TEST_F(RenderLoopTest, ALongBlockSoundsAsTheSameBlockSampleBySample) {
 }
 
 TEST_F(RenderLoopTest, RenderingAllocatesNothing) {
-  instance->mix.magicAmount = 1.0f;  // the drive's passes and their scratch space too
+  instance->engine.mix.magicAmount = 1.0f;  // the drive's passes and their scratch space too
   for (int pad = 0; pad < kPadCount; ++pad) strike(pad);
   render(kMaxOutputs, kBlock, true);
   allocationCount = 0;

@@ -1,5 +1,7 @@
 #include "host/midi_input.h"
 
+#include <limits>
+
 #include "instance_fixture.h"
 
 namespace {
@@ -39,21 +41,38 @@ TEST_F(MidiInputTest, NotesSoundAtTheirOwnSampleOfTheBlock) {
   installSteadyPad(0, 0.5f);
   installSteadyPad(1, 0.5f);
   sendNotes({{37, 300}, {36, 0}});
-  EXPECT_TRUE(instance->pads[0].playing);
-  EXPECT_FALSE(instance->pads[1].playing);
+  EXPECT_TRUE(instance->engine.pads[0].playing);
+  EXPECT_FALSE(instance->engine.pads[1].playing);
   render();
   // Mode 2: pad k also sounds on pair k + 1.
   EXPECT_EQ(firstSoundingFrame(2), 0);
   EXPECT_EQ(firstSoundingFrame(4), 300);
 }
 
-TEST_F(MidiInputTest, NotesPlacedBeyondTheBlockSoundInTheNext) {
+TEST_F(MidiInputTest, ANotePlacedBeyondTheBlockPlaysOnItsLastSample) {
   installSteadyPad(1, 0.5f);
   sendNotes({{37, kBlock + 40}});
   render();
-  EXPECT_EQ(firstSoundingFrame(4), -1);
+  EXPECT_EQ(firstSoundingFrame(4), kBlock - 1);
+  EXPECT_EQ(instance->engine.noteQueue.count, 0);
+}
+
+// A faulty host or a corrupt clip: notes at INT_MAX once filled the queue for good, after which
+// every note struck at frame 0 and the engine never slept.
+TEST_F(MidiInputTest, NotesFarBeyondTheBlockNeverJamTheQueue) {
+  installSteadyPad(1, 0.5f);
+  installSteadyPad(2, 0.5f);
+  for (int n = 0; n < 300; ++n) sendNotes({{37, std::numeric_limits<int>::max()}});
   render();
-  EXPECT_EQ(firstSoundingFrame(4), 40);
+  EXPECT_EQ(instance->engine.noteQueue.count, 0);
+  sendNotes({{38, 100}});
+  render();
+  EXPECT_EQ(firstSoundingFrame(6), 100) << "a later note keeps its own sample";
+  instance->engine.pads[1].playing = false;
+  instance->engine.pads[2].playing = false;
+  // The delay's tail fades within seconds; then the engine sleeps.
+  for (int block = 0; block < 2000 && instance->engine.mix.idleBlocks < kIdleBlocksBeforeSleep; ++block) render();
+  EXPECT_EQ(instance->engine.mix.idleBlocks, kIdleBlocksBeforeSleep);
 }
 
 TEST_F(MidiInputTest, AWaitingNoteKeepsTheEngineAwake) {

@@ -17,9 +17,9 @@ class OutputPinsTest : public InstanceFixture {
 };
 
 TEST_F(OutputPinsTest, MasterPairThenOnePairPerPadNamedAfterItsSound) {
-  instance->pads[0].sample = PadSample{};  // an empty pad is still named "Empty"
-  instance->pads[1].sample.name = "SD: Test Snare";
-  instance->pads[2].sample.name.clear();
+  instance->engine.pads[0].sample = PadSample{};  // an empty pad is still named "Empty"
+  instance->engine.pads[1].sample.name = "SD: Test Snare";
+  instance->engine.pads[2].sample.name.clear();
   struct Case {
     int index;
     const char* label;
@@ -35,7 +35,7 @@ TEST_F(OutputPinsTest, MasterPairThenOnePairPerPadNamedAfterItsSound) {
 }
 
 TEST_F(OutputPinsTest, LongNamesAreCutToTheHostsBuffers) {
-  instance->pads[0].sample.name = std::string(200, 'x');
+  instance->engine.pads[0].sample.name = std::string(200, 'x');
   auto [label, shortLabel] = labels(2);
   EXPECT_EQ(label.size(), 63u);
   EXPECT_EQ(label.rfind("Out 3/4 (xxx", 0), 0u);

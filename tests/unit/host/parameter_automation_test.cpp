@@ -16,7 +16,7 @@ constexpr int kPadRight = 3;
 
 class ParameterAutomation : public InstanceFixture {
  protected:
-  void strike(int pad) { triggerPad(*instance, pad, 1.0f, 44100.0f, 0, false, 0, 0, 0, 0, 1.0f, 0, 0, 0.0); }
+  void strike(int pad) { triggerPad(instance->engine, pad, VoiceStart{1.0f, 44100.0f, 0, false, 0, 0, 0, 0, 1.0f, 0}, 0, 0.0); }
 
   void renderBlocks(int count) {
     for (int i = 0; i < count; ++i) render();
@@ -31,10 +31,10 @@ class ParameterAutomation : public InstanceFixture {
   // A 5 kHz tone: well inside the open filter, far above a closed one.
   void installBrightPad(int pad) {
     installSteadyPad(pad, 0.0f);
-    std::vector<float>& left = instance->pads[pad].sample.left;
+    std::vector<float>& left = instance->engine.pads[pad].sample.left;
     for (std::size_t i = 0; i < left.size(); ++i)
       left[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 5000.0 * static_cast<double>(i) / 44100.0));
-    instance->pads[pad].sample.right = left;
+    instance->engine.pads[pad].sample.right = left;
     applyParameter(*instance, padParameterIndex(kPadFltM, pad), 0.0f, false);  // low-pass
   }
 };

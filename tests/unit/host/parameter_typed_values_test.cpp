@@ -50,10 +50,10 @@ TEST_F(HostedEffectFixture, TypedNumbersBecomeNormalisedValues) {
 TEST_F(HostedEffectFixture, TypedVolumeReachesThePad) {
   ASSERT_TRUE(applyTypedValue(*instance, padParameterIndex(kPadVol, 0), -6.0));
   EXPECT_NEAR(instance->params[20], 0.7142857f, 1e-6);
-  EXPECT_NEAR(instance->pads[0].volume, 1.5 * 30.0 / 42.0, 1e-6);
+  EXPECT_NEAR(instance->engine.pads[0].volume, 1.5 * 30.0 / 42.0, 1e-6);
   ASSERT_TRUE(applyTypedValue(*instance, padParameterIndex(kPadGate, 0), 2500.0));
   EXPECT_EQ(instance->params[84], 1.0f);
-  EXPECT_FLOAT_EQ(instance->pads[0].gate, 2.01f);
+  EXPECT_FLOAT_EQ(instance->engine.pads[0].gate, 2.01f);
 }
 
 TEST_F(HostedEffectFixture, ParametersWithoutATypedUnitRefuseNumbers) {

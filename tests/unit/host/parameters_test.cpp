@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/clock_strikes.h"
 #include "hosted_effect.h"
 
 namespace {
@@ -30,11 +31,11 @@ struct EngineSnapshot {
 
 EngineSnapshot snapshot(const PluginInstance& instance) {
   EngineSnapshot s{};
-  for (int p = 0; p < kPadCount; ++p) s.pads[p] = padEngineValues(instance.pads[p]);
-  s.masterVolTarget = instance.mix.masterVolTarget;
-  s.magicAmount = instance.mix.magicAmount;
-  s.scThresholdDb = instance.sidechain.scThresholdDb.load();
-  s.scRatio = instance.sidechain.scRatio.load();
+  for (int p = 0; p < kPadCount; ++p) s.pads[p] = padEngineValues(instance.engine.pads[p]);
+  s.masterVolTarget = instance.engine.mix.masterVolTarget;
+  s.magicAmount = instance.engine.mix.magicAmount;
+  s.scThresholdDb = instance.engine.sidechain.scThresholdDb.load();
+  s.scRatio = instance.engine.sidechain.scRatio.load();
   return s;
 }
 
@@ -129,21 +130,21 @@ TEST(GlobalParameterTargets, MasterVolumeDriveAndSidechainFollowTheirValues) {
   applyParameter(*instance, kParamMagic, 0.7f, false);
   applyParameter(*instance, kParamSCThres, 0.55f, false);
   applyParameter(*instance, kParamSCRatio, 0.5f, false);
-  EXPECT_FLOAT_EQ(instance->mix.masterVolTarget, 0.3f);
-  EXPECT_FLOAT_EQ(instance->mix.magicAmount, 0.7f);
-  EXPECT_NEAR(instance->sidechain.scThresholdDb.load(), -18.0f, 1e-5);
-  EXPECT_FLOAT_EQ(instance->sidechain.scRatio.load(), 10.5f);
+  EXPECT_FLOAT_EQ(instance->engine.mix.masterVolTarget, 0.3f);
+  EXPECT_FLOAT_EQ(instance->engine.mix.magicAmount, 0.7f);
+  EXPECT_NEAR(instance->engine.sidechain.scThresholdDb.load(), -18.0f, 1e-5);
+  EXPECT_FLOAT_EQ(instance->engine.sidechain.scRatio.load(), 10.5f);
   applyParameter(*instance, kParamSCThres, 0.0f, false);
   applyParameter(*instance, kParamSCRatio, 1.0f, false);
-  EXPECT_EQ(instance->sidechain.scThresholdDb.load(), -40.0f);
-  EXPECT_EQ(instance->sidechain.scRatio.load(), 20.0f);
+  EXPECT_EQ(instance->engine.sidechain.scThresholdDb.load(), -40.0f);
+  EXPECT_EQ(instance->engine.sidechain.scRatio.load(), 20.0f);
 }
 
 TEST(GlobalParameterTargets, SwingReachesTheClockAtTheNextBlock) {
   auto instance = std::make_unique<PluginInstance>();
   applyParameter(*instance, kParamSwing, 0.25f, false);
-  clockBlockStart(*instance, true, 0.0, 120.0);
-  EXPECT_FLOAT_EQ(instance->sequencer.swing, 0.25f);
+  startClockBlock(instance->engine, true, 120.0);
+  EXPECT_FLOAT_EQ(instance->engine.sequencer.swing, 0.25f);
 }
 
 TEST(GlobalParameterTargets, StoredOnlyIndexesChangeNothingElse) {
@@ -173,16 +174,16 @@ TEST(ParameterValues, AreClampedAndNaNIsRefused) {
   const int vol = padParameterIndex(kPadVol, 2);
   applyParameter(*instance, vol, 1.7f, false);
   EXPECT_EQ(instance->params[vol], 1.0f);
-  EXPECT_FLOAT_EQ(instance->pads[2].volume, 1.5f);
+  EXPECT_FLOAT_EQ(instance->engine.pads[2].volume, 1.5f);
   applyParameter(*instance, vol, -0.3f, false);
   EXPECT_EQ(instance->params[vol], 0.0f);
-  EXPECT_EQ(instance->pads[2].volume, 0.0f);
+  EXPECT_EQ(instance->engine.pads[2].volume, 0.0f);
   applyParameter(*instance, vol, std::numeric_limits<float>::infinity(), false);
   EXPECT_EQ(instance->params[vol], 1.0f);
   applyParameter(*instance, vol, 0.4f, false);
   applyParameter(*instance, vol, std::numeric_limits<float>::quiet_NaN(), false);
   EXPECT_FLOAT_EQ(instance->params[vol], 0.4f);
-  EXPECT_FLOAT_EQ(instance->pads[2].volume, 0.6f);
+  EXPECT_FLOAT_EQ(instance->engine.pads[2].volume, 0.6f);
 }
 
 TEST(ParameterValues, OutOfRangeIndexesAreIgnored) {
@@ -224,7 +225,7 @@ TEST_F(HostedEffectFixture, NoNotificationWithoutEffectRecordOrCallback) {
 TEST_F(HostedEffectFixture, HostSetParameterClampsAndDoesNotCallBack) {
   effect->setParameter(effect, 20, 1.7f);
   EXPECT_EQ(effect->getParameter(effect, 20), 1.0f);
-  EXPECT_FLOAT_EQ(instance->pads[0].volume, 1.5f);
+  EXPECT_FLOAT_EQ(instance->engine.pads[0].volume, 1.5f);
   EXPECT_TRUE(recordedAutomation().empty());
 }
 

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/kit_selection.h"
 #include "host/plugin_instance.h"
 #include "kits/kick_synthesis.h"
 #include "kits/kit_table.h"
@@ -21,7 +23,7 @@ class PadSynthesis : public ::testing::Test {
  protected:
   std::unique_ptr<PluginInstance> instance = std::make_unique<PluginInstance>();
 
-  const PadSample& sample(int pad) const { return instance->pads[pad].sample; }
+  const PadSample& sample(int pad) const { return instance->engine.pads[pad].sample; }
 };
 
 bool onGrid(float value, float steps) {
@@ -72,7 +74,7 @@ TEST_F(PadSynthesis, RatesBelow22050UseThe44100Rate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hostRate);
-    instance->mix.hostRate = c.hostRate;
+    instance->engine.mix.hostRate = c.hostRate;
     synthesizePad(*instance, 0, 0);
     EXPECT_EQ(sample(0).sampleRate, c.sampleRate);
     EXPECT_EQ(sample(0).left.size(), c.kickFrames);
@@ -82,16 +84,17 @@ TEST_F(PadSynthesis, RatesBelow22050UseThe44100Rate) {
 TEST_F(PadSynthesis, PadsAboveFifteenChangeNothing) {
   selectKit(*instance, 3);
   std::uint32_t generations[kPadCount];
-  for (int p = 0; p < kPadCount; ++p) generations[p] = instance->pads[p].sampleGeneration.load();
+  for (int p = 0; p < kPadCount; ++p) generations[p] = instance->engine.pads[p].sampleGeneration.load();
   const std::vector<float> kick = sample(0).left;
   synthesizePad(*instance, 16, 0);
   synthesizePad(*instance, 4294967295u, 0);
   for (int p = 0; p < kPadCount; ++p) {
-    EXPECT_EQ(instance->pads[p].sampleGeneration.load(), generations[p]);
+    EXPECT_EQ(instance->engine.pads[p].sampleGeneration.load(), generations[p]);
     EXPECT_EQ(instance->padKit[p], 3);
   }
   EXPECT_EQ(sample(0).left, kick);
-  EXPECT_TRUE(renderPadSound(16, 0, 44100.0f).left.empty());
+  RandomStream noise;
+  EXPECT_TRUE(renderPadSound(16, 0, 44100.0f, noise).left.empty());
 }
 
 TEST_F(PadSynthesis, KitIndicesAreClamped) {
@@ -201,33 +204,26 @@ TEST_F(PadSynthesis, FirstFramesCarryOneOscillatorIncrement) {
   EXPECT_EQ(sample(10).left[0], softClip(1.5f * (2.4f / 1.6f)));
 }
 
-TEST_F(PadSynthesis, KicksMatchAfterTheClickWhileCrashesNeverRepeat) {
+// A project reopened in the same host session must sound as it did: a kit's noise never depends
+// on what was drawn before, on this thread or any other.
+TEST_F(PadSynthesis, EverySelectionOfAKitGivesTheSamePads) {
+  selectKit(*instance, 0);
+  std::vector<std::vector<float>> first;
+  for (int pad = 0; pad < kPadCount; ++pad) first.push_back(sample(pad).left);
+  selectKit(*instance, 131);
+  synthesizePad(*instance, 6, 7);
+  std::thread([&] { selectKit(*instance, 0); }).join();
+  for (int pad = 0; pad < kPadCount; ++pad) EXPECT_EQ(sample(pad).left, first[static_cast<std::size_t>(pad)]) << pad;
   synthesizePad(*instance, 0, 0);
-  const std::vector<float> firstKick = sample(0).left;
-  synthesizePad(*instance, 0, 0);
-  const std::vector<float>& secondKick = sample(0).left;
-  ASSERT_EQ(firstKick.size(), secondKick.size());
-  const std::size_t click = 220;  // 5 ms
-  bool clickDiffers = false;
-  for (std::size_t i = 0; i < click; ++i) clickDiffers |= firstKick[i] != secondKick[i];
-  EXPECT_TRUE(clickDiffers);
-  for (std::size_t i = click; i < firstKick.size(); ++i) ASSERT_EQ(firstKick[i], secondKick[i]) << i;
+  EXPECT_EQ(sample(0).left, first[0]) << "the kick starts its kit's stream";
+}
 
-  synthesizePad(*instance, 6, 0);
-  const std::vector<float> firstCrash = sample(6).left;
-  synthesizePad(*instance, 6, 0);
-  const std::vector<float>& secondCrash = sample(6).left;
-  ASSERT_EQ(firstCrash.size(), secondCrash.size());
+TEST_F(PadSynthesis, NoiseDiffersBetweenChannelsAndAlongTheSound) {
+  selectKit(*instance, 0);
+  const PadSample& crash = sample(6);
   std::size_t equal = 0;
-  for (std::size_t block = 0; block + 64 <= firstCrash.size(); block += 64) {
-    bool blockDiffers = false;
-    for (std::size_t i = block; i < block + 64; ++i) {
-      blockDiffers |= firstCrash[i] != secondCrash[i];
-      equal += firstCrash[i] == secondCrash[i] ? 1 : 0;
-    }
-    ASSERT_TRUE(blockDiffers) << block;
-  }
-  EXPECT_LT(equal, firstCrash.size() / 100);
+  for (std::size_t i = 0; i < crash.left.size(); ++i) equal += crash.left[i] == crash.right[i] ? 1 : 0;
+  EXPECT_LT(equal, crash.left.size() / 100) << "each channel draws its own noise";
 }
 
 TEST_F(PadSynthesis, MonoPadsRepeatLeftAndStereoPadsDiffer) {
@@ -278,7 +274,7 @@ TEST_F(PadSynthesis, LoopsAreCutIntoSixteenSlices) {
 
 TEST_F(PadSynthesis, CommitResetsTheVoiceAndKeepsRoutingMuteAndSolo) {
   for (int pad = 0; pad < kPadCount; ++pad) {
-    PadChannel& channel = instance->pads[pad];
+    PadChannel& channel = instance->engine.pads[pad];
     channel.volume = 0.3f;
     channel.pan = 0.5f;
     channel.pitch = 5;
@@ -298,8 +294,6 @@ TEST_F(PadSynthesis, CommitResetsTheVoiceAndKeepsRoutingMuteAndSolo) {
     channel.solo = true;
     channel.playing.store(true);
     channel.pendingTrigger.store(true);
-    channel.smoothedVol = 0.2f;
-    channel.smoothedPan = -0.7f;
     channel.sample.sourcePath = "old.wav";
     channel.browseFolder = "drums";
     channel.sample.editCount = 5;
@@ -312,12 +306,10 @@ TEST_F(PadSynthesis, CommitResetsTheVoiceAndKeepsRoutingMuteAndSolo) {
   EXPECT_EQ(instance->currentKit, 42);
   for (int pad = 0; pad < kPadCount; ++pad) {
     SCOPED_TRACE(pad);
-    const PadChannel& channel = instance->pads[pad];
+    const PadChannel& channel = instance->engine.pads[pad];
     EXPECT_EQ(instance->padKit[pad], 42);
     EXPECT_EQ(channel.volume, 0.9f);
     EXPECT_EQ(channel.pan, 0.0f);
-    EXPECT_EQ(channel.smoothedVol, 0.9f);
-    EXPECT_EQ(channel.smoothedPan, 0.0f);
     EXPECT_FALSE(channel.playing.load());
     EXPECT_FALSE(channel.pendingTrigger.load());
     EXPECT_EQ(channel.pitch, 0);
@@ -346,11 +338,11 @@ TEST_F(PadSynthesis, CommitResetsTheVoiceAndKeepsRoutingMuteAndSolo) {
 }
 
 TEST_F(PadSynthesis, EachCommitAdvancesTheGenerationTwice) {
-  const std::uint32_t before = instance->pads[7].sampleGeneration.load();
+  const std::uint32_t before = instance->engine.pads[7].sampleGeneration.load();
   synthesizePad(*instance, 7, 0);
-  EXPECT_EQ(instance->pads[7].sampleGeneration.load(), before + 2);
+  EXPECT_EQ(instance->engine.pads[7].sampleGeneration.load(), before + 2);
   selectKit(*instance, 1);
-  EXPECT_EQ(instance->pads[7].sampleGeneration.load(), before + 4);
+  EXPECT_EQ(instance->engine.pads[7].sampleGeneration.load(), before + 4);
 }
 
 TEST_F(PadSynthesis, KickAndSnareFollowTheKitWhileOtherPadsDoNot) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/voice/voice.h"
+#include "engine/clock_strikes.h"
 #include "host/plugin_instance.h"
 
 // One strike seen on a pad: started at once, or pending with its delay.
@@ -25,21 +26,21 @@ class ClockFixture : public ::testing::Test {
 
   void SetUp() override {
     instance = std::make_unique<PluginInstance>();
-    fillFactoryGrooves(*instance);
-    instance->mix.hostRate = 44100.0f;
+    fillFactoryGrooves(instance->engine.patterns);
+    instance->engine.mix.hostRate = 44100.0f;
     setSwing(0.0f);
-    for (PadChannel& pad : instance->pads) {
+    for (PadChannel& pad : instance->engine.pads) {
       pad.sample.left.assign(256, 0.5f);
       pad.sample.right.assign(256, 0.5f);
       pad.lastHitVelocity = kNoHit;
     }
   }
 
-  void setSwing(float swing) { instance->params[kParamSwing] = swing; }
-  SequencerState& clock() { return instance->sequencer; }
-  Pattern& pattern() { return instance->patterns[clock().currentPattern]; }
+  void setSwing(float swing) { instance->engine.sequencer.swingAmount = swing; }
+  SequencerState& clock() { return instance->engine.sequencer; }
+  Pattern& pattern() { return instance->engine.patterns[clock().currentPattern]; }
   StepCell& cell(int pad, int step, int bar = 0) { return pattern().lanes[pad].bars[bar].steps[step]; }
-  void start(double tempo = 120.0) { clockBlockStart(*instance, true, 0.0, tempo); }
+  void start(double tempo = 120.0) { startClockBlock(instance->engine, true, tempo); }
 
   // An empty current pattern, so that only the steps a test sets sound.
   void clearPattern() { resetPattern(pattern()); }
@@ -48,7 +49,7 @@ class ClockFixture : public ::testing::Test {
   std::vector<PadHit> run(std::uint32_t samples) {
     std::vector<PadHit> hits;
     for (std::uint32_t n = 1; n <= samples; ++n) {
-      clockSample(*instance);
+      stepClock(instance->engine);
       ++elapsed;
       for (int pad = 0; pad < kPadCount; ++pad) collect(pad, hits);
     }
@@ -82,7 +83,7 @@ class ClockFixture : public ::testing::Test {
 
  private:
   void collect(int pad, std::vector<PadHit>& hits) {
-    PadChannel& channel = instance->pads[pad];
+    PadChannel& channel = instance->engine.pads[pad];
     if (channel.pendingTrigger) {
       hits.push_back({elapsed, pad, channel.pendingStart.velocity, true, channel.pendingDelay});
       channel.pendingTrigger = false;

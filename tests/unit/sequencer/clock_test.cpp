@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clock_fixture.h"
+#include "engine/clock_strikes.h"
 #include "host/plugin_instance.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(Clock, FullSwingStretchesTheFirstPairOfEachBeatAndShortensTheSecond) {
 }
 
 TEST_F(Clock, SwungStepsShorterThanTenSamplesRunUnswung) {
-  instance->mix.hostRate = 1792.0f;  // 1/256 at 120 BPM: base exactly 14 samples
+  instance->engine.mix.hostRate = 1792.0f;  // 1/256 at 120 BPM: base exactly 14 samples
   clock().division.repeatDivision = 7;
   setSwing(1.0f);
   start();
@@ -79,8 +80,8 @@ TEST_F(Clock, StepDivisionWithTripletAndDottedSetsTheBaseLength) {
 TEST_F(Clock, StoppedTransportHoldsTheClockAtStepZero) {
   start();
   for (int i = 0; i < 3; ++i) samplesToNextStep();
-  for (int i = 0; i < 100; ++i) clockSample(*instance);
-  clockBlockStart(*instance, false, 0.0, 120.0);
+  for (int i = 0; i < 100; ++i) stepClock(instance->engine);
+  startClockBlock(instance->engine, false, 120.0);
   EXPECT_EQ(clock().stepCounter, 0u);
   EXPECT_EQ(clock().playStep, 0);
   EXPECT_EQ(clock().shownStep, 0);
@@ -91,8 +92,8 @@ TEST_F(Clock, StoppedTransportHoldsTheClockAtStepZero) {
 TEST_F(Clock, HostPositionJumpsDoNotRealignTheClock) {
   start();
   for (int i = 0; i < 5; ++i) samplesToNextStep();
-  for (int i = 0; i < 77; ++i) clockSample(*instance);
-  clockBlockStart(*instance, true, 0.0, 120.0);  // the host loops back to its bar 1
+  for (int i = 0; i < 77; ++i) stepClock(instance->engine);
+  startClockBlock(instance->engine, true, 120.0);  // the host loops back to its bar 1
   EXPECT_EQ(clock().playStep, 5);
   EXPECT_EQ(clock().stepCounter, 77u);
   EXPECT_EQ(samplesToNextStep(), kSixteenthAt120 - 77);
@@ -109,7 +110,7 @@ TEST_F(Clock, ChainedBarsPlayInOrderAndTheEditorViewFollows) {
 
 TEST_F(Clock, ChainOffNeverMovesThePlayingBar) {
   for (Lane& lane : pattern().lanes) lane.chain = false;
-  for (bool& enabled : pattern().barEnabled) enabled = true;
+  for (Shared<bool>& enabled : pattern().barEnabled) enabled = true;
   pattern().playingBar = 1;
   pattern().currentBar = 3;  // the editor selects another bar
   pattern().lanes[0].currentBar = 3;
@@ -143,7 +144,7 @@ TEST_F(Clock, SwitchingPatternsUsesTheNewPatternsBarsAtOnce) {
   start();
   clock().currentPattern = 2;  // four enabled bars
   EXPECT_EQ(nextBars(3), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(instance->patterns[0].playingBar, 0);
+  EXPECT_EQ(instance->engine.patterns[0].playingBar, 0);
 }
 
 }  // namespace

@@ -11,10 +11,10 @@ class FactoryGrooves : public ::testing::Test {
  protected:
   void SetUp() override {
     instance = std::make_unique<PluginInstance>();
-    fillFactoryGrooves(*instance);
+    fillFactoryGrooves(instance->engine.patterns);
   }
   const StepCell& cell(int groove, int pad, int bar, int step) const {
-    return instance->patterns[groove].lanes[pad].bars[bar].steps[step];
+    return instance->engine.patterns[groove].lanes[pad].bars[bar].steps[step];
   }
   std::unique_ptr<PluginInstance> instance;
 };
@@ -65,16 +65,16 @@ TEST_F(FactoryGrooves, GrooveZeroHoldsTheTabledBarsWithOnlyBarZeroEnabled) {
       }
     }
   }
-  for (int bar = 0; bar < kBarCount; ++bar) EXPECT_EQ(instance->patterns[0].barEnabled[bar], bar == 0);
-  EXPECT_EQ(instance->patterns[0].playingBar, 0);
+  for (int bar = 0; bar < kBarCount; ++bar) EXPECT_EQ(instance->engine.patterns[0].barEnabled[bar], bar == 0);
+  EXPECT_EQ(instance->engine.patterns[0].playingBar, 0);
 }
 
 TEST_F(FactoryGrooves, GeneratedGroovesEnableTwoToFourBars) {
   const int cases[][2] = {{1, 3}, {2, 4}, {3, 2}, {4, 3}, {62, 4}, {63, 2}};
   for (const auto& [groove, bars] : cases) {
-    EXPECT_EQ(countEnabledBars(instance->patterns[groove]), bars) << "groove " << groove;
+    EXPECT_EQ(countEnabledBars(instance->engine.patterns[groove]), bars) << "groove " << groove;
     for (int bar = 0; bar < kBarCount; ++bar)
-      EXPECT_EQ(instance->patterns[groove].barEnabled[bar], bar < bars) << "groove " << groove << " bar " << bar;
+      EXPECT_EQ(instance->engine.patterns[groove].barEnabled[bar], bar < bars) << "groove " << groove << " bar " << bar;
     for (int step = 0; step < kStepCount; ++step)
       EXPECT_EQ(cell(groove, 0, bars, step).velocity, 0.0f) << "disabled bars stay empty";
   }
@@ -121,11 +121,11 @@ TEST_F(FactoryGrooves, KickAndHatsCarryTheirLateFeel) {
 }
 
 TEST_F(FactoryGrooves, RefillingRestoresTheFactoryGrooves) {
-  instance->patterns[5].lanes[9].bars[0].steps[3].velocity = 1.0f;
-  instance->patterns[0].barEnabled[3] = true;
-  fillFactoryGrooves(*instance);
+  instance->engine.patterns[5].lanes[9].bars[0].steps[3].velocity = 1.0f;
+  instance->engine.patterns[0].barEnabled[3] = true;
+  fillFactoryGrooves(instance->engine.patterns);
   EXPECT_EQ(cell(5, 9, 0, 3).velocity, 0.0f);
-  EXPECT_EQ(countEnabledBars(instance->patterns[0]), 1);
+  EXPECT_EQ(countEnabledBars(instance->engine.patterns[0]), 1);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(Pattern, CountEnabledBarsCountsTheSetFlags) {
   EXPECT_EQ(countEnabledBars(*pattern), 1);
   pattern->barEnabled[0] = false;
   EXPECT_EQ(countEnabledBars(*pattern), 0);
-  for (bool& enabled : pattern->barEnabled) enabled = true;
+  for (Shared<bool>& enabled : pattern->barEnabled) enabled = true;
   EXPECT_EQ(countEnabledBars(*pattern), 8);
 }
 

@@ -64,7 +64,7 @@ TEST_F(StepTriggers, MutedAndUnsoloedPadsAndMutedOrQuietStepsStaySilent) {
   for (int pad : {2, 3, 5, 6}) cell(pad, 1).velocity = 0.7f;
   cell(6, 1).muted = true;
   cell(7, 1).velocity = 0.001f;  // not above the on threshold
-  instance->pads[3].mute = true;
+  instance->engine.pads[3].mute = true;
   start();
   std::vector<PadHit> hits = run(kStep);
   ASSERT_EQ(hits.size(), 2u);
@@ -72,8 +72,8 @@ TEST_F(StepTriggers, MutedAndUnsoloedPadsAndMutedOrQuietStepsStaySilent) {
   EXPECT_EQ(hits[1].pad, 5);
 
   for (int pad : {2, 3, 5}) cell(pad, 2).velocity = 0.7f;
-  instance->pads[5].solo = true;
-  instance->pads[3].solo = true;  // soloed but muted
+  instance->engine.pads[5].solo = true;
+  instance->engine.pads[3].solo = true;  // soloed but muted
   hits = run(kStep);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].pad, 5);
@@ -103,8 +103,8 @@ TEST_F(StepTriggers, RatchetsSkipSwingShapingButCarryTheStepsValues) {
   EXPECT_EQ(hits[1].sample - hits[0].sample, 4547u / 2);
   EXPECT_NEAR(hits[0].velocity, 0.864f, 1e-6);
   EXPECT_FLOAT_EQ(hits[1].velocity, 0.8f);
-  EXPECT_FLOAT_EQ(instance->pads[0].panOffset, -0.3f);
-  EXPECT_FLOAT_EQ(instance->pads[0].sendAmount, 0.4f);
+  EXPECT_FLOAT_EQ(instance->engine.pads[0].panOffset, -0.3f);
+  EXPECT_FLOAT_EQ(instance->engine.pads[0].sendAmount, 0.4f);
 }
 
 TEST_F(StepTriggers, TripletStepsDelayTheMainHitAndSqueezeRatchetsIntoTwoThirds) {
@@ -171,7 +171,7 @@ TEST_F(StepTriggers, ARatchetOfEightNeedsAStepOfSixtyFourSamples) {
   for (const Case& c : {Case{8064.0f, 1}, Case{8192.0f, 8}}) {
     SetUp();
     clearPattern();
-    instance->mix.hostRate = c.rate;
+    instance->engine.mix.hostRate = c.rate;
     clock().division.repeatDivision = 7;
     cell(0, 1) = StepCell{0.9f, 8};
     start();
@@ -186,7 +186,7 @@ TEST_F(StepTriggers, MutingAPadMidStepSilencesItsRemainingRatchets) {
   cell(0, 1) = StepCell{0.9f, 4};
   start();
   EXPECT_EQ(run(kStep + 1378).size(), 2u);
-  instance->pads[0].mute = true;
+  instance->engine.pads[0].mute = true;
   EXPECT_TRUE(run(kStep).empty());
 }
 

@@ -25,12 +25,12 @@ struct Rig {
   int soundingPadSamples = 0;
 
   Rig() {
-    for (PadChannel& pad : instance->pads) {
+    for (PadChannel& pad : instance->engine.pads) {
       installDefaultEqBands(pad.eq, kRate);
       resetVoice(pad, kRate);
     }
   }
-  PadChannel& pad(int k) { return instance->pads[k]; }
+  PadChannel& pad(int k) { return instance->engine.pads[k]; }
 
   void give(int k, std::size_t frames, unsigned seed, int sampleRate = 44100) {
     pad(k).sample.left = sampleNoise(frames, seed);
@@ -43,13 +43,12 @@ struct Rig {
   void strike(int k, float velocity = 1.0f, int slice = 0, bool reverse = false, float pitch = 0.0f,
               float cutoff = 0.0f, float resonance = 0.0f, float pan = 0.0f, float gate = 1.0f, float late = 0.0f,
               double samplesPerStep = 0.0) {
-    triggerPad(*instance, k, velocity, kRate, slice, reverse, pitch, cutoff, resonance, pan, gate, late, 0.0f,
-               samplesPerStep);
+    triggerPad(instance->engine, k, VoiceStart{velocity, kRate, slice, reverse, pitch, cutoff, resonance, pan, gate, 0.0f}, late, samplesPerStep);
   }
 
   // All sixteen voices in pad order, as the mixer runs them.
   void renderSample(float duckGain) {
-    for (PadChannel& channel : instance->pads) {
+    for (PadChannel& channel : instance->engine.pads) {
       float l = -0.0f, r = -0.0f;  // -0 + x is x bit for bit, signed zeros included
       renderVoice(channel, l, r, duckGain);
       if (l != 0.0f || r != 0.0f) ++soundingPadSamples;

@@ -31,12 +31,12 @@ struct Rig {
   int pad = 0;
 
   Rig() {
-    for (PadChannel& channel : instance->pads) {
-      if (&channel != &instance->pads[kBandlessPad]) installDefaultEqBands(channel.eq, kRate);
+    for (PadChannel& channel : instance->engine.pads) {
+      if (&channel != &instance->engine.pads[kBandlessPad]) installDefaultEqBands(channel.eq, kRate);
       resetVoice(channel, kRate);
     }
   }
-  PadChannel& voice() { return instance->pads[pad]; }
+  PadChannel& voice() { return instance->engine.pads[pad]; }
   void give(std::size_t frames, unsigned seed) {
     voice().sample.left = sampleNoise(frames, seed);
     voice().sample.right = sampleNoise(frames, seed * 3u + 1u);
@@ -47,8 +47,7 @@ struct Rig {
   }
   void strike(float velocity = 1.0f, int slice = 0, bool reverse = false, float pitch = 0.0f, float gate = 1.0f,
               float late = 0.0f, double samplesPerStep = 0.0) {
-    triggerPad(*instance, pad, velocity, kRate, slice, reverse, pitch, 0.0f, 0.0f, 0.1f, gate, late, 0.0f,
-               samplesPerStep);
+    triggerPad(instance->engine, pad, VoiceStart{velocity, kRate, slice, reverse, pitch, 0.0f, 0.0f, 0.1f, gate, 0.0f}, late, samplesPerStep);
   }
   void renderFor(int samples) {
     for (int u = 0; u < samples; ++u) {

@@ -17,12 +17,12 @@ constexpr float kRate = 44100.0f;
 
 std::unique_ptr<PluginInstance> instanceWithPads(std::initializer_list<int> pads) {
   auto instance = std::make_unique<PluginInstance>();
-  for (PadChannel& pad : instance->pads) {
+  for (PadChannel& pad : instance->engine.pads) {
     installDefaultEqBands(pad.eq, kRate);
     resetVoice(pad, kRate);
   }
   for (int k : pads) {
-    PadChannel& pad = instance->pads[k];
+    PadChannel& pad = instance->engine.pads[k];
     pad.sample.left.assign(40000, 0.5f);
     pad.sample.right = pad.sample.left;
     pad.sustain = 1.0f;
@@ -32,27 +32,27 @@ std::unique_ptr<PluginInstance> instanceWithPads(std::initializer_list<int> pads
 }
 
 void strikeFromEditor(PluginInstance& instance, int pad, float velocity) {
-  triggerPadLocked(instance, pad, velocity, kRate, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0);
+  triggerPadLocked(instance.engine, pad, VoiceStart{velocity, kRate, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}, 0.0f, 0.0);
 }
 
 TEST(EditorStrikes, QueuedUntilTheDrainAndPlayedInTheOrderMade) {
   for (bool fourFirst : {true, false}) {
     auto instance = instanceWithPads({4, 5});
-    instance->pads[4].chokeGroup = instance->pads[5].chokeGroup = 1;
+    instance->engine.pads[4].chokeGroup = instance->engine.pads[5].chokeGroup = 1;
     strikeFromEditor(*instance, fourFirst ? 4 : 5, 0.9f);
     strikeFromEditor(*instance, fourFirst ? 5 : 4, 0.45f);
-    EXPECT_FALSE(instance->pads[4].playing);  // nothing touched the voice yet
-    EXPECT_FALSE(instance->pads[5].playing);
-    instance->mix.idleBlocks = 50;
-    drainEditorStrikes(*instance);
-    EXPECT_EQ(instance->mix.idleBlocks, 0);
+    EXPECT_FALSE(instance->engine.pads[4].playing);  // nothing touched the voice yet
+    EXPECT_FALSE(instance->engine.pads[5].playing);
+    instance->engine.mix.idleBlocks = 50;
+    drainEditorStrikes(instance->engine);
+    EXPECT_EQ(instance->engine.mix.idleBlocks, 0);
     // The later strike chokes the earlier one.
-    const PadChannel& later = instance->pads[fourFirst ? 5 : 4];
-    const PadChannel& earlier = instance->pads[fourFirst ? 4 : 5];
+    const PadChannel& later = instance->engine.pads[fourFirst ? 5 : 4];
+    const PadChannel& earlier = instance->engine.pads[fourFirst ? 4 : 5];
     EXPECT_EQ(later.envStage, EnvAttack);
     EXPECT_EQ(later.velocity, 0.45f);
     EXPECT_EQ(earlier.envStage, EnvRelease);
-    drainEditorStrikes(*instance);  // already drained: nothing restarts
+    drainEditorStrikes(instance->engine);  // already drained: nothing restarts
     EXPECT_EQ(later.envStage, EnvAttack);
   }
 }
@@ -62,12 +62,12 @@ TEST(EditorStrikes, AFullRingDropsFurtherStrikesAndOutOfRangePadsAreIgnored) {
   for (std::uint32_t i = 0; i < kEditorStrikeSlots + 3; ++i) strikeFromEditor(*instance, 0, 0.1f * static_cast<float>(i + 1));
   strikeFromEditor(*instance, 16, 1.0f);
   strikeFromEditor(*instance, -1, 1.0f);
-  EXPECT_EQ(instance->pads[0].editorStrikes.written.load(), kEditorStrikeSlots);
-  drainEditorStrikes(*instance);
-  EXPECT_FLOAT_EQ(instance->pads[0].velocity, 0.1f * static_cast<float>(kEditorStrikeSlots));
+  EXPECT_EQ(instance->engine.pads[0].editorStrikes.written.load(), kEditorStrikeSlots);
+  drainEditorStrikes(instance->engine);
+  EXPECT_FLOAT_EQ(instance->engine.pads[0].velocity, 0.1f * static_cast<float>(kEditorStrikeSlots));
   strikeFromEditor(*instance, 0, 0.05f);  // room again
-  drainEditorStrikes(*instance);
-  EXPECT_EQ(instance->pads[0].velocity, 0.05f);
+  drainEditorStrikes(instance->engine);
+  EXPECT_EQ(instance->engine.pads[0].velocity, 0.05f);
 }
 
 TEST(EditorStrikesConcurrency, EveryStrikeArrivesWhileTheAudioSideRenders) {
@@ -78,21 +78,21 @@ TEST(EditorStrikesConcurrency, EveryStrikeArrivesWhileTheAudioSideRenders) {
   std::thread audio([&] {
     float seen[kPadCount] = {};
     while (!done.load(std::memory_order_acquire)) {
-      drainEditorStrikes(*instance);
+      drainEditorStrikes(instance->engine);
       for (int k : {1, 2}) {
-        const float v = instance->pads[k].velocity;
+        const float v = instance->engine.pads[k].velocity;
         if (v != seen[k]) {
           seen[k] = v;
           starts.fetch_add(1);
         }
         float l = 0.0f, r = 0.0f;
-        renderVoice(instance->pads[k], l, r, 1.0f);
+        renderVoice(instance->engine.pads[k], l, r, 1.0f);
       }
     }
   });
   for (int i = 0; i < kStrikes; ++i) {
     const int pad = 1 + i % 2;
-    EditorStrikeQueue& queue = instance->pads[pad].editorStrikes;
+    EditorStrikeQueue& queue = instance->engine.pads[pad].editorStrikes;
     strikeFromEditor(*instance, pad, static_cast<float>(i + 1) / kStrikes);
     // Waits for the drain so that every strike shows as its own start.
     while (queue.taken.load(std::memory_order_acquire) != queue.written.load(std::memory_order_relaxed))
@@ -103,7 +103,7 @@ TEST(EditorStrikesConcurrency, EveryStrikeArrivesWhileTheAudioSideRenders) {
   done.store(true, std::memory_order_release);
   audio.join();
   EXPECT_EQ(starts.load(), kStrikes);
-  EXPECT_EQ(instance->pads[2].velocity, 1.0f);
+  EXPECT_EQ(instance->engine.pads[2].velocity, 1.0f);
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ class VoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     instance = std::make_unique<PluginInstance>();
-    for (PadChannel& pad : instance->pads) {
+    for (PadChannel& pad : instance->engine.pads) {
       installDefaultEqBands(pad.eq, kRate);
       resetVoice(pad, kRate);
     }
   }
 
-  PadChannel& pad(int k) { return instance->pads[k]; }
+  PadChannel& pad(int k) { return instance->engine.pads[k]; }
 
   void giveSample(int k, std::vector<float> frames, int sampleRate = 0) {
     PadSample& s = pad(k).sample;
@@ -45,8 +45,7 @@ class VoiceTest : public ::testing::Test {
 
   void strike(int k, float velocity = 1.0f, float late = 0.0f, double samplesPerStep = 0.0, float gate = 1.0f,
               int slice = 0, bool reverse = false) {
-    triggerPad(*instance, k, velocity, kRate, slice, reverse, 0.0f, 0.0f, 0.0f, 0.0f, gate, late, 0.0f,
-               samplesPerStep);
+    triggerPad(instance->engine, k, VoiceStart{velocity, kRate, slice, reverse, 0.0f, 0.0f, 0.0f, 0.0f, gate, 0.0f}, late, samplesPerStep);
   }
 
   std::pair<float, float> render(int k, float duckGain = 1.0f) {
@@ -196,7 +195,7 @@ TEST_F(VoiceTest, PlayRateCombinesPitchAndTheSamplesOwnRate) {
     giveSample(0, std::vector<float>(1000, 0.1f), c.sampleRate);
     pad(0).pitch = c.padPitch;
     pad(0).fine = c.fine;
-    triggerPad(*instance, 0, 1.0f, kRate, 0, false, c.pitchArg, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0);
+    triggerPad(instance->engine, 0, VoiceStart{1.0f, kRate, 0, false, c.pitchArg, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}, 0.0f, 0.0);
     EXPECT_DOUBLE_EQ(pad(0).playRate, c.expected) << c.padPitch << " " << c.sampleRate;
   }
 }
@@ -349,7 +348,7 @@ TEST_F(VoiceTest, MuteRefusesNewStartsButLetsASoundingVoiceRingOn) {
   EXPECT_GT(render(0).first, 0.4f);
   const std::uint32_t counter = pad(0).gateCounter;
   strike(0);
-  startVoice(pad(0), 1.0f, 0, false, kRate, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+  startVoice(pad(0), VoiceStart{1.0f, kRate, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f});
   EXPECT_EQ(pad(0).gateCounter, counter);  // not restarted
   EXPECT_GT(render(0).first, 0.4f);
   resetVoice(pad(0), kRate);
@@ -397,7 +396,7 @@ TEST_F(VoiceTest, GainPanDuckAndOutputLevel) {
     pad(0).pan = c.pan;
     pad(0).duck = c.duck;
     resetVoice(pad(0), kRate);
-    triggerPad(*instance, 0, 1.0f, kRate, 0, false, 0.0f, 0.0f, 0.0f, c.panArg, 1.0f, 0.0f, 0.3f, 0.0);
+    triggerPad(instance->engine, 0, VoiceStart{1.0f, kRate, 0, false, 0.0f, 0.0f, 0.0f, c.panArg, 1.0f, 0.3f}, 0.0f, 0.0);
     for (int i = 0; i < 20; ++i) render(0, c.duckGain);
     const auto [l, r] = render(0, c.duckGain);
     EXPECT_NEAR(l, c.expectedL, 1e-6f) << c.pan << " " << c.duck;
@@ -439,13 +438,13 @@ TEST_F(VoiceTest, ResetStopsEverythingAndStrikesOutsideThePadsAreIgnored) {
   EXPECT_EQ(pad(0).fadeCount, 0);
   EXPECT_NEAR(pad(0).smoothCoef, 1.0f - std::exp(-1.0f / (0.005f * 96000.0f)), 1e-7f);
 
-  instance->mix.idleBlocks = 40;
+  instance->engine.mix.idleBlocks = 40;
   strike(16);
   strike(-1);
-  EXPECT_EQ(instance->mix.idleBlocks, 40);
+  EXPECT_EQ(instance->engine.mix.idleBlocks, 40);
   pad(3).mute = true;
   strike(3);
-  EXPECT_EQ(instance->mix.idleBlocks, 0);
+  EXPECT_EQ(instance->engine.mix.idleBlocks, 0);
   EXPECT_EQ(pad(0).lastHitVelocity.load(), 1.0f);
 }
 

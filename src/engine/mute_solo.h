@@ -5,9 +5,9 @@
 
 inline bool anyPadSoloed(const PadChannel (&pads)[kPadCount]) {
   for (const PadChannel& pad : pads)
-    if (pad.solo) return true;
+    if (pad.solo.load()) return true;
   return false;
 }
 
 // Muted pads never sound; while any pad is soloed only soloed pads do.
-inline bool padAudible(const PadChannel& pad, bool anySolo) { return !pad.mute && (!anySolo || pad.solo); }
+inline bool padAudible(const PadChannel& pad, bool anySolo) { return !pad.mute.load() && (!anySolo || pad.solo.load()); }

@@ -1,0 +1,73 @@
+#include "engine/pad_install.h"
+
+#include "engine/pad_edit_guard.h"
+
+namespace {
+
+constexpr int kLoopSliceCount = 16;
+
+// Sixteen equal slices; the last one takes the remainder.
+void sliceLoop(PadSample& sample) {
+  const auto frames = static_cast<std::uint32_t>(sample.left.size());
+  const std::uint32_t step = frames / kLoopSliceCount;
+  for (int k = 0; k < kLoopSliceCount; ++k) {
+    sample.slices[k].start = step * static_cast<std::uint32_t>(k);
+    sample.slices[k].end = k == kLoopSliceCount - 1 ? frames : step * static_cast<std::uint32_t>(k + 1);
+  }
+  sample.sliceCount = kLoopSliceCount;
+}
+
+void installSample(PadSample& sample, PreparedSample& prepared) {
+  sample.name.swap(prepared.name);
+  sample.left.swap(prepared.left);
+  sample.right.swap(prepared.right);
+  sample.pristineLeft.swap(prepared.pristineLeft);
+  sample.pristineRight.swap(prepared.pristineRight);
+  sample.sampleRate = prepared.sampleRate;
+  sample.isLoop = prepared.isLoop;
+  // A computed sound is no section of any file.
+  sample.sectionStart = 0.0f;
+  sample.fileDuration = 0.0f;
+  sample.isSectioned = false;
+  sample.sliceCount = 0;
+  if (sample.isLoop) sliceLoop(sample);
+  sample.editCount = 0;
+  sample.sourcePath.clear();
+}
+
+// Nothing may go on playing the old buffers.
+void stopVoice(PadChannel& channel) {
+  channel.playing.store(false);
+  channel.pendingTrigger.store(false);
+}
+
+// The engine's working values return to the factory voice; routing, duck, mute and solo are the
+// user's and stay. The voice is stopped, so its glides start from these values at its next start.
+void resetVoiceSettings(PadChannel& channel, int chokeGroup) {
+  channel.volume.store(0.9f);
+  channel.pan.store(0.0f);
+  channel.pitch.store(0);
+  channel.fine.store(0.0f);
+  channel.gate.store(0.5f);
+  channel.chokeGroup.store(chokeGroup);
+  channel.filterMode.store(0);
+  channel.cutoff.store(20000.0f);
+  channel.resonance.store(0.0f);
+  channel.attack.store(0.001f);
+  channel.decay.store(0.4f);
+  channel.sustain.store(0.0f);
+  channel.release.store(0.05f);
+}
+
+}  // namespace
+
+bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chokeGroup) {
+  PadEditGuard guard(engine, pad);
+  if (!guard.acquired()) return false;
+  PadChannel& channel = engine.pads[pad];
+  stopVoice(channel);
+  installSample(channel.sample, prepared);
+  channel.browseFolder.clear();
+  resetVoiceSettings(channel, chokeGroup);
+  return true;
+}

@@ -1,0 +1,15 @@
+// Studio kits onto the pads: a program change, or one pad's sound from a kit.
+#pragma once
+
+#include <cstdint>
+
+struct PluginInstance;
+
+// Renders the pad from the kit (clamped) with a fresh noise stream and installs it inside a
+// PadEditGuard. A pad above 15 changes nothing. When the audio side stays busy the pad keeps its
+// previous sound, settings and padKit entry.
+void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit);
+
+// Sets currentKit and resynthesises pads 0..15 in order from one noise stream started afresh, so
+// every selection of a kit gives the same sounds; each pad is installed inside a PadEditGuard.
+void selectKit(PluginInstance& instance, int kit);
