@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/delay/delay.h"
-#include "engine/eq/eq.h"
+#include "engine/eq_addressing.h"
 #include "engine/render_loop.h"
 #include "host/plugin_instance.h"
 

@@ -5,28 +5,9 @@
 // rings at the start of each block in the order the strikes were made.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-
 #include "engine/voice/voice_start.h"
 
 struct Engine;
-
-constexpr std::uint32_t kEditorStrikeSlots = 8;  // strikes one pad can queue between two blocks
-
-struct EditorStrike {
-  std::uint32_t ticket;  // order across all pads
-  VoiceStart start;
-  float late;
-  double samplesPerStep;
-};
-
-struct EditorStrikeQueue {
-  EditorStrike slots[kEditorStrikeSlots] = {};
-  std::atomic<std::uint32_t> written{0};  // advanced by the producer only
-  std::atomic<std::uint32_t> taken{0};    // advanced by the consumer only
-  std::uint32_t lastTicket = 0;           // producer side, under sampleMutex
-};
 
 // Editor side: takes sampleMutex and queues a strike, played with slice 0, not reversed. A strike
 // that finds the pad's ring full is dropped, as a busy pad ignores it.

@@ -19,6 +19,7 @@
 #include "kits/white_noise.h"
 #include "sequencer/clock.h"
 #include "sequencer/pattern.h"
+#include "shared/sample_rate.h"
 
 struct Engine {
   PadChannel pads[kPadCount];
@@ -44,14 +45,6 @@ struct Engine {
   std::atomic<bool> renderWaitRelease{false};
   std::mutex sampleMutex;  // one sample writer at a time
 };
-
-// A rate a host passes is used only when it is a finite number of audio rate; anything else
-// (0, negative, NaN, infinite, absurdly high) works as 44100 Hz.
-constexpr float kFallbackRate = 44100.0f;
-constexpr float kHighestHostRate = 768000.0f;
-inline float workingRate(float hostRate) {
-  return hostRate > 1000.0f && hostRate <= kHighestHostRate ? hostRate : kFallbackRate;
-}
 
 // The record as a new instance starts: factory grooves, default EQ bands, voices at rest.
 void constructEngine(Engine& engine);

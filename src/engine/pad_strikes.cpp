@@ -3,6 +3,17 @@
 #include "engine/voice/voice.h"
 #include "engine/engine.h"
 
+void triggerPad(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep) {
+  if (pad < 0 || pad >= kPadCount) return;
+  engine.mix.idleBlocks = 0;
+  // Before the checks: a muted or empty pad still silences its group.
+  const int group = engine.pads[pad].chokeGroup.load();
+  if (group > 0)
+    for (int k = 0; k < kPadCount; ++k)
+      if (k != pad && engine.pads[k].chokeGroup.load() == group) chokeVoice(engine.pads[k]);
+  triggerVoice(engine.pads[pad], start, late, samplesPerStep);
+}
+
 namespace {
 
 void play(Engine& engine, const PadStrike& strike) {

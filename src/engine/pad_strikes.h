@@ -30,6 +30,8 @@ struct PadStrikeList {
   PadStrike strikes[kPadStrikeLimit];
 };
 
+// Audio thread, at once: chokes the pad's group, then starts the voice now or `late` of a step later.
+void triggerPad(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep);
 // A trigger: chokes the pad's group, then starts the voice now or `late` of a step later.
 void strikePad(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep);
 // The voice alone restarts, without choking.

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <mutex>
 
-struct Engine;
 
 constexpr int kEqSlots = 24;
 constexpr int kDefaultEqBandCount = 4;
@@ -134,22 +133,3 @@ bool removeEqBand(EqChain& chain, int band);
 void setEqBandCount(EqChain& chain, int count);
 float eqResponseDb(const EqChain& chain, float hz);
 bool isEqActive(const EqChain& chain);
-
-// --- The same by pad index: 0..15 a pad, anything else the master ---
-EqChain& eqChainOf(Engine& engine, int pad);
-const EqChain& eqChainOf(const Engine& engine, int pad);
-int getEqBandCount(const Engine& engine, int pad);
-float getEqFreq(const Engine& engine, int pad, int band);
-float getEqGain(const Engine& engine, int pad, int band);
-float getEqQ(const Engine& engine, int pad, int band);
-int getEqType(const Engine& engine, int pad, int band);
-void setEqFreq(Engine& engine, int pad, int band, float hz);
-void setEqGain(Engine& engine, int pad, int band, float db);
-void setEqQ(Engine& engine, int pad, int band, float q);
-void setEqType(Engine& engine, int pad, int band, int code);
-int addEqBand(Engine& engine, int pad, float hz, float db, float q);
-bool removeEqBand(Engine& engine, int pad, int band);
-void setEqBandCount(Engine& engine, int pad, int count);
-void resetEq(Engine& engine, int pad);
-float eqResponseDb(const Engine& engine, int pad, float hz);
-bool isEqActive(const Engine& engine, int pad);

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "engine/eq/eq.h"
-#include "engine/limit.h"
+#include "shared/limit.h"
 
 namespace {
 

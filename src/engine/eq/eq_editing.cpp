@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/eq/eq.h"
-#include "engine/limit.h"
+#include "shared/limit.h"
 
 namespace {
 

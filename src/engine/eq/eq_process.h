@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/eq/eq.h"
-#include "engine/voice/stereo_pair.h"
+#include "shared/stereo_pair.h"
 
 // Swaps in the list the editor parked and carries each band's memory over by its id.
 void adoptNewestEqList(EqChain& chain);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "engine/editor_strikes.h"
 #include "engine/voice/voice_start.h"
 #include "engine/eq/eq.h"
 #include "engine/voice/state_variable_filter.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/voice/stereo_pair.h"
+#include "shared/stereo_pair.h"
 
 enum FilterMode : int { FilterLowPass = 0, FilterBandPass = 1, FilterHighPass = 2, FilterOff = 3 };
 

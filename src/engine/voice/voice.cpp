@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "engine/eq/eq_process.h"
-#include "engine/limit.h"
-#include "engine/voice/stereo_pair.h"
+#include "shared/limit.h"
+#include "shared/stereo_pair.h"
 #include "engine/voice/voice_steps.h"
-#include "engine/engine.h"
+#include "shared/sample_rate.h"
 
 namespace {
 
@@ -78,24 +78,13 @@ void startEnvelope(PadChannel& channel, double fs) {
   channel.stopFrom = hi < nearEnd ? hi : nearEnd;
 }
 
-void chokeGroup(Engine& engine, int pad) {
-  const int group = engine.pads[pad].chokeGroup.load();
-  if (group <= 0) return;
-  for (int k = 0; k < kPadCount; ++k) {
-    PadChannel& other = engine.pads[k];
-    if (k == pad || other.chokeGroup.load() != group) continue;
-    if (other.envStage != EnvOff && other.envStage != EnvRelease) enterRelease(other.envStage, other.envCounter);
-  }
-}
-
 }  // namespace
 
-void triggerPad(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep) {
-  if (pad < 0 || pad >= kPadCount) return;
-  engine.mix.idleBlocks = 0;
-  // Before the checks: a muted or empty pad still silences its group.
-  chokeGroup(engine, pad);
-  PadChannel& channel = engine.pads[pad];
+void chokeVoice(PadChannel& channel) {
+  if (channel.envStage != EnvOff && channel.envStage != EnvRelease) enterRelease(channel.envStage, channel.envCounter);
+}
+
+void triggerVoice(PadChannel& channel, const VoiceStart& start, float late, double samplesPerStep) {
   if (refusesStart(channel)) return;
   if (late > 0.005f && samplesPerStep > 10.0) {
     channel.pendingStart = start;

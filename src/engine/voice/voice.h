@@ -3,10 +3,10 @@
 
 #include "engine/voice/pad_channel.h"
 
-struct Engine;
-
-// Audio thread: chokes the pad's group, then starts the voice now or after `late` of a step.
-void triggerPad(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep);
+// Audio thread: a sounding voice of the choking pad's group goes into its release.
+void chokeVoice(PadChannel& channel);
+// Audio thread: starts the voice now, or after `late` of a step of samplesPerStep samples.
+void triggerVoice(PadChannel& channel, const VoiceStart& start, float late, double samplesPerStep);
 // Audio thread: (re)starts the voice at once; refused while editing, empty or muted.
 void startVoice(PadChannel& channel, const VoiceStart& start);
 // Adds the voice's next stereo sample, after its EQ, to the two sums.

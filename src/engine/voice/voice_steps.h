@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/limit.h"
+#include "shared/limit.h"
 #include "engine/voice/pad_channel.h"
 #include "engine/voice/state_variable_filter.h"
-#include "engine/voice/stereo_pair.h"
+#include "shared/stereo_pair.h"
 
 struct VoiceHot {
   double playPos;  // frames

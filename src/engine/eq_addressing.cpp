@@ -1,6 +1,4 @@
-// EQ operations addressed the way the editor and the state chunk name them: by pad index.
-#include "engine/eq/eq.h"
-#include "engine/engine.h"
+#include "engine/eq_addressing.h"
 
 EqChain& eqChainOf(Engine& engine, int pad) {
   return pad >= 0 && pad < kPadCount ? engine.pads[pad].eq : engine.masterEq;
