@@ -22,17 +22,22 @@ PluginInstance* createInstance(HostCallback hostCallback) {
   // A host out of memory gets no instance rather than an exception through its call.
   auto* instance = new (std::nothrow) PluginInstance();
   if (!instance) return nullptr;
-  constructEngine(instance->engine);
-  scanSampleLibrary(instance->library);
-  for (Shared<float>& velocity : instance->editor.padHitVelocity) velocity.store(0.95f);
-  setParameterDefaults(*instance);
-  initAnalyserFrequencies(instance->editor);
-  initEngineRate(instance->engine, kFallbackRate);
-  selectKit(*instance, 0);
-  instance->host.hostCallback = hostCallback;
-  constructUpdateChecker(instance->updateChecker);
-  constructDiagnostics(instance->diagnostics);
-  instance->editor.sessionRecoverable = sessionFileRecoverable();
+  try {
+    constructEngine(instance->engine);
+    scanSampleLibrary(instance->library);
+    for (Shared<float>& velocity : instance->editor.padHitVelocity) velocity.store(0.95f);
+    setParameterDefaults(*instance);
+    initAnalyserFrequencies(instance->editor);
+    initEngineRate(instance->engine, kFallbackRate);
+    selectKit(*instance, 0);
+    instance->host.hostCallback = hostCallback;
+    constructUpdateChecker(instance->updateChecker);
+    constructDiagnostics(instance->diagnostics);
+    instance->editor.sessionRecoverable = sessionFileRecoverable();
+  } catch (...) {
+    delete instance;
+    return nullptr;
+  }
   return instance;
 }
 

@@ -65,6 +65,14 @@ class Render(unittest.TestCase):
         second, _ = self.render("twice-b", *options)
         self.assertEqual(first.samples.tobytes(), second.samples.tobytes())
 
+    def test_selecting_the_kit_again_gives_the_same_sounds(self):
+        # The instance already holds kit 0; selecting it again must not draw other noise.
+        options = ("--seconds", "2", "--notes", "0:37:127,0.5:40:127,1:41:127,1.5:42:127")
+        created, _ = self.render("kit0-created", *options)
+        selected, _ = self.render("kit0-selected", "--program", "0", *options)
+        self.assertGreater(wav_file.peak(created.samples), 0.01)
+        self.assertEqual(created.samples.tobytes(), selected.samples.tobytes())
+
     def test_a_playing_transport_runs_the_sequencer(self):
         stopped, _ = self.render("stopped", "--bars", "1", "--tempo", "120")
         playing, _ = self.render("playing", "--bars", "1", "--tempo", "120", "--play")
