@@ -1,5 +1,7 @@
 #include "engine/pad_edit_guard.h"
 
+#include <chrono>
+
 #include "engine/engine.h"
 #include "platform/os.h"
 
@@ -15,11 +17,34 @@ bool waitForAudioSide(const Engine& engine) {
   return true;
 }
 
+std::atomic<bool>& passFlag(Engine& engine, AudioPass pass) { return engine.passOpen[static_cast<int>(pass)]; }
+
 }  // namespace
+
+void enterAudioPass(Engine& engine, AudioPass pass) {
+  engine.inRenderCount.fetch_add(1);
+  passFlag(engine, pass).store(true);
+}
+
+void leaveAudioPass(Engine& engine, AudioPass pass) {
+  passFlag(engine, pass).store(false);
+  engine.inRenderCount.fetch_sub(1);
+}
+
+void abandonAudioPass(Engine& engine, AudioPass pass) {
+  if (passFlag(engine, pass).exchange(false)) engine.inRenderCount.fetch_sub(1);
+}
+
+bool lockSampleMutex(Engine& engine, std::unique_lock<std::timed_mutex>& lock) {
+  lock = std::unique_lock<std::timed_mutex>(engine.sampleMutex, std::defer_lock);
+  while (!lock.try_lock_for(std::chrono::milliseconds(kPadEditWaitMilliseconds)))
+    if (engine.shieldFaulted.load()) return false;
+  return true;
+}
 
 PadEditGuard::PadEditGuard(Engine& engine, int pad) {
   if (pad < 0 || pad >= kPadCount) return;
-  lock_ = std::unique_lock<std::mutex>(engine.sampleMutex);
+  if (!lockSampleMutex(engine, lock_)) return;
   PadChannel& channel = engine.pads[pad];
   channel.editing.exchange(true);
   channel.sampleGeneration.fetch_add(1);
