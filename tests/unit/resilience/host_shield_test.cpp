@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +13,7 @@
 
 #include "engine/pad_edit_guard.h"
 #include "hosted_effect.h"
+#include "private_app_data.h"
 #include "resilience/shield_log.h"
 
 namespace {
@@ -41,19 +40,17 @@ void throwingRender(AEffect* effect, float** outputs, int outputCount, VstInt32 
 class HostShieldTest : public HostedEffectFixture {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("korvel-shield-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    setenv("APPDATA", folder.c_str(), 1);
+    appData = std::make_unique<PrivateAppData>("korvel-shield");
     HostedEffectFixture::SetUp();
   }
   void TearDown() override {
     HostedEffectFixture::TearDown();
     writeRecordedShieldFaults();  // nothing carries over into the next case's log
-    std::filesystem::remove_all(folder);
+    appData.reset();
   }
 
   std::vector<std::vector<std::string>> logEntries() const {
-    std::ifstream file(folder / "KorvelAudio" / "CrashReports" / "host_shield_log.txt");
+    std::ifstream file(appData->folder() / "KorvelAudio" / "CrashReports" / "host_shield_log.txt");
     std::vector<std::vector<std::string>> entries(1);
     for (std::string line; std::getline(file, line);) {
       if (line.empty()) entries.emplace_back();
@@ -85,7 +82,7 @@ class HostShieldTest : public HostedEffectFixture {
     return false;
   }
 
-  std::filesystem::path folder;
+  std::unique_ptr<PrivateAppData> appData;
 };
 
 void expectEntry(const std::vector<std::string>& entry, const std::string& component, const std::string& exception) {
