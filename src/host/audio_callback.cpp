@@ -10,7 +10,8 @@
 
 namespace {
 
-// Flush-to-zero and denormals-are-zero for one block; the host's state comes back on every path.
+// Flush-to-zero and denormals-are-zero for one block; the host's state comes back on every return
+// (after a fault, which unwinds no scope, the shield restores it).
 class ScopedFlushToZero {
  public:
   ScopedFlushToZero() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON); }

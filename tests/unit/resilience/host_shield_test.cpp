@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -85,17 +86,27 @@ class HostShieldTest : public HostedEffectFixture {
   std::unique_ptr<PrivateAppData> appData;
 };
 
+// "[YYYY-MM-DD hh:mm:ss] [KORVEL HOST SHIELD ACTIVE]"
+bool stampedHeading(const std::string& line) {
+  const std::string pattern = "[dddd-dd-dd dd:dd:dd] [KORVEL HOST SHIELD ACTIVE]";
+  if (line.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (pattern[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != pattern[i]) return false;
+  return true;
+}
+
 void expectEntry(const std::vector<std::string>& entry, const std::string& component, const std::string& exception) {
   ASSERT_EQ(entry.size(), 7u);
-  EXPECT_TRUE(std::regex_match(entry[0], std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[KORVEL HOST SHIELD ACTIVE\])")))
-      << entry[0];
+  EXPECT_TRUE(stampedHeading(entry[0])) << entry[0];
   EXPECT_EQ(entry[1], "  Plugin:    KorvelVesko");
   EXPECT_EQ(entry[2], "  Component: " + component);
   EXPECT_EQ(entry[3], "  Exception: " + exception);
   EXPECT_EQ(entry[4], "  Address:   0x0000000000000000");  // a C++ throw has no fault address
-  std::smatch thread;
-  ASSERT_TRUE(std::regex_match(entry[5], thread, std::regex(R"(  Thread ID: (\d+) \(0x([0-9A-F]+)\))"))) << entry[5];
-  EXPECT_EQ(std::stoul(thread[1]), std::stoul(thread[2], nullptr, 16));
+  unsigned long decimal = 0, hex = 0;
+  char tail = 0;
+  ASSERT_EQ(std::sscanf(entry[5].c_str(), "  Thread ID: %lu (0x%lX%c", &decimal, &hex, &tail), 3) << entry[5];
+  EXPECT_EQ(tail, ')');
+  EXPECT_EQ(decimal, hex);
   EXPECT_EQ(entry[6], "  Action:    DAW SHIELDED. Auto-bypassed cleanly without host crash.");
 }
 
