@@ -22,7 +22,7 @@ std::uint32_t nextTicket(const Engine& engine) {
 
 void triggerPadLocked(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep) {
   if (pad < 0 || pad >= kPadCount) return;
-  std::unique_lock<std::timed_mutex> lock;
+  std::unique_lock<std::mutex> lock;
   if (!lockSampleMutex(engine, lock)) return;
   EditorStrikeQueue& queue = engine.pads[pad].editorStrikes;
   const std::uint32_t written = queue.written.load(std::memory_order_relaxed);

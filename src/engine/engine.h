@@ -51,7 +51,7 @@ struct Engine {
   std::atomic<bool> passOpen[kAudioPassKinds] = {};  // which audio-side pass is counted in now
   // Set when the host shield catches a fault: a call that never returned may still hold sampleMutex.
   std::atomic<bool> shieldFaulted{false};
-  std::timed_mutex sampleMutex;  // one sample writer at a time
+  std::mutex sampleMutex;  // one sample writer at a time
 };
 
 // The record as a new instance starts: factory grooves, default EQ bands, voices at rest.

@@ -1,6 +1,7 @@
 #include "engine/pad_edit_guard.h"
 
 #include <chrono>
+#include <thread>
 
 #include "engine/engine.h"
 #include "platform/os.h"
@@ -35,10 +36,15 @@ void abandonAudioPass(Engine& engine, AudioPass pass) {
   if (passFlag(engine, pass).exchange(false)) engine.inRenderCount.fetch_sub(1);
 }
 
-bool lockSampleMutex(Engine& engine, std::unique_lock<std::timed_mutex>& lock) {
-  lock = std::unique_lock<std::timed_mutex>(engine.sampleMutex, std::defer_lock);
-  while (!lock.try_lock_for(std::chrono::milliseconds(kPadEditWaitMilliseconds)))
-    if (engine.shieldFaulted.load()) return false;
+// Polled rather than blocked on: a holder that faults never wakes a blocked waiter.
+bool lockSampleMutex(Engine& engine, std::unique_lock<std::mutex>& lock) {
+  lock = std::unique_lock<std::mutex>(engine.sampleMutex, std::defer_lock);
+  std::uint64_t start = os::tickMilliseconds();
+  while (!lock.try_lock()) {
+    if (!engine.shieldFaulted.load()) start = os::tickMilliseconds();
+    else if (os::tickMilliseconds() - start >= kPadEditWaitMilliseconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return true;
 }
 

@@ -22,7 +22,7 @@ void abandonAudioPass(Engine& engine, AudioPass pass);
 // Takes sampleMutex for a writer on the control side. Waits as long as it takes until the
 // shield has caught a fault; from then on a writer gives up after 200 ms, since the holder may
 // be a call that never returned. False when it gave up.
-bool lockSampleMutex(Engine& engine, std::unique_lock<std::timed_mutex>& lock);
+bool lockSampleMutex(Engine& engine, std::unique_lock<std::mutex>& lock);
 
 // Scoped handshake: holds sampleMutex, raises the pad's editing flag and bumps its
 // sampleGeneration, then waits (yielding) until no render pass is running. When the
@@ -40,6 +40,6 @@ class PadEditGuard {
   bool acquired() const { return channel_ != nullptr; }
 
  private:
-  std::unique_lock<std::timed_mutex> lock_;
+  std::unique_lock<std::mutex> lock_;
   PadChannel* channel_ = nullptr;  // null unless the pad may be written
 };

@@ -23,7 +23,7 @@ long long millisecondsSince(Clock::time_point start) {
 }
 
 // True when another thread can take the mutex right now.
-bool mutexIsFree(std::timed_mutex& mutex) {
+bool mutexIsFree(std::mutex& mutex) {
   bool free = false;
   std::thread probe([&] {
     if (mutex.try_lock()) {
@@ -206,7 +206,7 @@ class HeldSampleMutex {
  public:
   explicit HeldSampleMutex(PluginInstance& instance)
       : holder_([this, &instance] {
-          std::lock_guard<std::timed_mutex> lock(instance.engine.sampleMutex);
+          std::lock_guard<std::mutex> lock(instance.engine.sampleMutex);
           held_.store(true);
           while (!release_.load()) std::this_thread::yield();
         }) {
