@@ -1,5 +1,8 @@
 #include "engine/pad_edit_guard.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/engine.h"
 #include "platform/os.h"
 
@@ -15,11 +18,39 @@ bool waitForAudioSide(const Engine& engine) {
   return true;
 }
 
+std::atomic<bool>& passFlag(Engine& engine, AudioPass pass) { return engine.passOpen[static_cast<int>(pass)]; }
+
 }  // namespace
+
+void enterAudioPass(Engine& engine, AudioPass pass) {
+  engine.inRenderCount.fetch_add(1);
+  passFlag(engine, pass).store(true);
+}
+
+void leaveAudioPass(Engine& engine, AudioPass pass) {
+  passFlag(engine, pass).store(false);
+  engine.inRenderCount.fetch_sub(1);
+}
+
+void abandonAudioPass(Engine& engine, AudioPass pass) {
+  if (passFlag(engine, pass).exchange(false)) engine.inRenderCount.fetch_sub(1);
+}
+
+// Polled rather than blocked on: a holder that faults never wakes a blocked waiter.
+bool lockSampleMutex(Engine& engine, std::unique_lock<std::mutex>& lock) {
+  lock = std::unique_lock<std::mutex>(engine.sampleMutex, std::defer_lock);
+  std::uint64_t start = os::tickMilliseconds();
+  while (!lock.try_lock()) {
+    if (!engine.shieldFaulted.load()) start = os::tickMilliseconds();
+    else if (os::tickMilliseconds() - start >= kPadEditWaitMilliseconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 PadEditGuard::PadEditGuard(Engine& engine, int pad) {
   if (pad < 0 || pad >= kPadCount) return;
-  lock_ = std::unique_lock<std::mutex>(engine.sampleMutex);
+  if (!lockSampleMutex(engine, lock_)) return;
   PadChannel& channel = engine.pads[pad];
   channel.editing.exchange(true);
   channel.sampleGeneration.fetch_add(1);

@@ -7,6 +7,7 @@
 #include "engine/editor_strikes.h"
 #include "engine/master/safety_clip.h"
 #include "engine/mute_solo.h"
+#include "engine/pad_edit_guard.h"
 #include "engine/voice/voice.h"
 
 namespace {
@@ -142,7 +143,7 @@ void finishSpan(Engine& engine, const BlockOutputs& out, int start, int frames, 
 void renderBlock(Engine& engine, float** outputs, int numOutputs, int sampleFrames, const BlockTransport& transport) {
   if (sampleFrames < 1) return;
   if (!outputs || numOutputs < 2 || !outputs[0] || !outputs[1]) return;
-  engine.inRenderCount.fetch_add(1);
+  enterAudioPass(engine, AudioPass::render);
   MixState& mix = engine.mix;
   const BlockOutputs out{outputs, numOutputs < kMaxOutputs ? numOutputs : kMaxOutputs};
   clearOutputs(out, sampleFrames);
@@ -158,7 +159,7 @@ void renderBlock(Engine& engine, float** outputs, int numOutputs, int sampleFram
       mix.masterVolCurrent = mix.masterVolTarget.load();
       mix.peakLeft.store(0.0f);
       mix.peakRight.store(0.0f);
-      engine.inRenderCount.fetch_sub(1);
+      leaveAudioPass(engine, AudioPass::render);
       return;
     }
   } else {
@@ -187,5 +188,5 @@ void renderBlock(Engine& engine, float** outputs, int numOutputs, int sampleFram
     mix.idleBlocks = 0;
   else
     mix.idleBlocks = mix.idleBlocks + 1 < 60 ? mix.idleBlocks + 1 : 60;
-  engine.inRenderCount.fetch_sub(1);
+  leaveAudioPass(engine, AudioPass::render);
 }

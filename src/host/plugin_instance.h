@@ -7,6 +7,7 @@
 #include "editor/editor_state.h"
 #include "engine/engine.h"
 #include "host/parameters.h"
+#include "host/session_vault.h"
 #include "periphery/diagnostics.h"
 #include "periphery/update_checker.h"
 #include "samples/sample_library.h"
@@ -31,6 +32,7 @@ struct PluginInstance {
   HostLink host;
   EditorState editor;
   std::string chunkText;  // the last state chunk handed to the host
+  SessionVault vault;
 
   UpdateChecker updateChecker;
   DiagnosticsReporter diagnostics;

@@ -4,10 +4,6 @@
 
 #include "host/plugin_instance.h"
 
-namespace {
-constexpr const char* kChunkHeader = "KORVELVESKO_V1:";
-}
-
 void buildStateChunk(const PluginInstance&, std::string& text) { text = kChunkHeader; }
 
 bool applyStateChunk(PluginInstance&, const char* data, std::size_t size) {
