@@ -5,7 +5,8 @@ struct PluginInstance;
 
 struct HostTime {
   bool playing = false;
-  double ppqPosition = 0.0;  // quarter notes
+  bool positionValid = false;  // the host gave ppqPosition
+  double ppqPosition = 0.0;    // quarter notes
   double tempo = 120.0;      // beats per minute
 };
 
