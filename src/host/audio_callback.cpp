@@ -50,7 +50,8 @@ void processAudio(AEffect* effect, float**, float** outputs, VstInt32 sampleFram
     silence(outputs, outputCount, sampleFrames);
     return;
   }
-  renderBlock(instance->engine, outputs, outputCount, sampleFrames, BlockTransport{time.playing, time.tempo, time.positionValid, time.ppqPosition});
+  const BlockTransport transport{time.playing, time.tempo, time.positionValid, time.ppqPosition};
+  renderBlock(instance->engine, outputs, outputCount, sampleFrames, transport);
 }
 
 void setParameterCallback(AEffect* effect, VstInt32 index, float value) {

@@ -7,7 +7,7 @@ struct HostTime {
   bool playing = false;
   bool positionValid = false;  // the host gave ppqPosition
   double ppqPosition = 0.0;    // quarter notes
-  double tempo = 120.0;      // beats per minute
+  double tempo = 120.0;        // beats per minute
 };
 
 // Stopped, position 0, 120 BPM without a callback or when the host answers null.

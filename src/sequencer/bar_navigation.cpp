@@ -50,7 +50,9 @@ bool applyBarClick(Pattern& pattern, int bar, bool ctrl) {
 
 }  // namespace
 
-void previousBar(PatternEditTarget& target) { showLaneBar(target, (editedBarIndex(target) + kBarCount - 1) % kBarCount); }
+void previousBar(PatternEditTarget& target) {
+  showLaneBar(target, (editedBarIndex(target) + kBarCount - 1) % kBarCount);
+}
 
 void nextBar(PatternEditTarget& target) { showLaneBar(target, (editedBarIndex(target) + 1) % kBarCount); }
 

@@ -185,7 +185,8 @@ void advanceStep(SequencerState& state, const ClockSources& sources, StepHits& h
 // goes on from the last one fires a step the clock's count had not reached yet (the host's tempo
 // changed inside the last block) and never fires one twice; after a jump only a step that starts
 // on the block's first sample fires, so a start inside a step waits for the next one.
-void followSongPosition(SequencerState& state, const ClockSources& sources, const ClockBlock& block, bool wasFollowing) {
+void followSongPosition(SequencerState& state, const ClockSources& sources, const ClockBlock& block,
+                        bool wasFollowing) {
   const double beatsPerStep = divisionBeats(state.division);
   const bool contiguous = wasFollowing && std::fabs(block.position - state.nextBlockPosition) < 0.5 * beatsPerStep;
   state.nextBlockPosition = block.position + block.frames * tempoOrFallback(block.tempo) / 60.0 / block.sampleRate;
@@ -213,12 +214,11 @@ void clockBlockStart(SequencerState& state, const ClockSources& sources, const C
   state.baseStepLength = stepLengthSamples(state.division, tempoOrFallback(block.tempo), block.sampleRate);
   state.swing = unitOrZero(state.swingAmount.load());
   state.grid = swungGrid(state.baseStepLength, state.swing);
-  state.hostPlaying = block.hostPlaying;
   state.transportRuns = block.hostPlaying || state.internalPlaying.load();
   const bool wasFollowing = state.following;
   // An unusable host tempo plays at the fallback tempo, which the host's position does not follow.
-  state.following = state.transportRuns && block.hostPlaying && block.positionValid && tempoUsable(block.tempo) &&
-                    state.followSongPosition.load();
+  state.following =
+      block.hostPlaying && block.positionValid && tempoUsable(block.tempo) && state.followSongPosition.load();
   const std::uint32_t stopPresses = state.stopPresses.load();
   const bool stopPressed = stopPresses != state.stopPressesSeen;
   state.stopPressesSeen = stopPresses;

@@ -24,7 +24,6 @@ struct SequencerState {
   Shared<bool> followSongPosition = true;   // while the host plays, its song position names step and bar
   Shared<std::uint32_t> stopPresses = 0;    // "STOP" presses; each takes the clock back to step 0
 
-  bool hostPlaying = false;       // the host transport, stored at each block start
   int playStep = 0;               // 0..15
   std::uint32_t stepCounter = 0;  // samples since the current step's first sample; note repeat's phase
   bool stepDue = true;            // the current step fires on the next sample

@@ -7,7 +7,9 @@ namespace {
 // Far below any error of the arithmetic that reaches a position, far above the rounding of it.
 constexpr double kHalfTolerance = 1e-6;  // samples
 
-bool isLongStep(std::int64_t step) { return ((step % kStepsPerBeatGroup) + kStepsPerBeatGroup) % kStepsPerBeatGroup < 2; }
+bool isLongStep(std::int64_t step) {
+  return ((step % kStepsPerBeatGroup) + kStepsPerBeatGroup) % kStepsPerBeatGroup < 2;
+}
 
 // Start of step 0..4 of a group, in base lengths from the group's start.
 double groupOffset(double stretch, int stepInGroup) {

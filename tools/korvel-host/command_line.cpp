@@ -104,7 +104,8 @@ bool loopOption(ArgumentCursor& cursor, RenderOptions& options, std::string& err
     options.loopEndBar = end;
     return true;
   }
-  error = "bad --loop \"" + value + "\": expected START:END bar positions from 1, END after START (3:5 loops bars 3 and 4)";
+  error = "bad --loop \"" + value +
+          "\": expected START:END bar positions from 1, END after START (3:5 loops bars 3 and 4)";
   return false;
 }
 
@@ -136,7 +137,8 @@ bool parseRenderOption(ArgumentCursor& cursor, RenderOptions& options, std::stri
   if (name == "--block") return integerOption(cursor, 1, kMaxBlock, options.blockSize, error);
   if (name == "--blocks") {
     if (!optionValue(cursor, value, error)) return false;
-    return parseRandomBlocks(value, static_cast<int>(kMaxBlock), options.randomBlockLow, options.randomBlockHigh, error);
+    return parseRandomBlocks(value, static_cast<int>(kMaxBlock), options.randomBlockLow, options.randomBlockHigh,
+                             error);
   }
   if (name == "--start-bar") return numberOption(cursor, 1.0, kLastBar, options.startBar, error);
   if (name == "--loop") return loopOption(cursor, options, error);

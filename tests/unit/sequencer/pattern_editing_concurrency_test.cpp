@@ -63,12 +63,12 @@ TEST(PatternEditingConcurrency, EditsWhileTheClockPlaysThePattern) {
   for (int c = 0; c < kMaxOutputs; ++c) outputs[c] = buffers[static_cast<std::size_t>(c)].data();
   bool allFinite = true;
   float loudest = 0.0f;
-  int blocks = 0;
+  std::atomic<int> blocks{0};
   std::thread audio([&] {
     // Half the time a host that gives its song position, half the editor's own transport.
     double position = 0.0;
-    while (editing.load() || blocks < 200) {
-      const bool host = (blocks / 50) % 2 == 0;
+    while (editing.load() || blocks.load() < 200) {
+      const bool host = (blocks.load() / 50) % 2 == 0;
       renderBlock(engine, outputs, kMaxOutputs, kBlock, BlockTransport{host, 128.0, host, position});
       position += kBlock * 128.0 / 60.0 / 44100.0;
       for (const std::vector<float>& channel : buffers)
@@ -80,6 +80,7 @@ TEST(PatternEditingConcurrency, EditsWhileTheClockPlaysThePattern) {
     }
   });
 
+  while (blocks.load() == 0) std::this_thread::yield();  // edits begin once the clock plays
   PatternEditTarget target = patternEditTarget(*instance);
   const std::vector<Edit>& edits = everyEdit();
   for (int round = 0; round < 400; ++round) {
@@ -94,7 +95,7 @@ TEST(PatternEditingConcurrency, EditsWhileTheClockPlaysThePattern) {
 
   EXPECT_TRUE(allFinite);
   EXPECT_GT(loudest, 0.01f) << "the clock played through the edits";
-  EXPECT_GE(blocks, 200);
+  EXPECT_GE(blocks.load(), 200);
   EXPECT_TRUE(instance->sessionChanged);
 }
 

@@ -37,7 +37,8 @@ class SongPosition : public ClockFixture {
       const auto span = static_cast<std::uint32_t>(song.maxBlock - song.minBlock + 1);
       std::uint32_t frames = static_cast<std::uint32_t>(song.minBlock) + (blockRandom >> 8) % span;
       if (looping && position < song.loopEnd)
-        frames = std::min(frames, static_cast<std::uint32_t>(std::ceil((song.loopEnd - position) * samplesPerBeat(song) - 1e-6)));
+        frames = std::min(
+            frames, static_cast<std::uint32_t>(std::ceil((song.loopEnd - position) * samplesPerBeat(song) - 1e-6)));
       frames = std::min(frames, samples - done);
       startClockBlock(instance->engine, BlockTransport{true, song.tempo, true, position}, static_cast<int>(frames));
       const std::vector<PadHit> block = run(frames);
@@ -187,7 +188,8 @@ TEST_F(SongPosition, APositionRunningAheadOrBehindTheTempoPlaysEveryStepOnce) {
     const double samplesPerStep = samplesPerBeat(song) / 4.0 / drift;
     ASSERT_EQ(hats.size(), static_cast<std::size_t>(std::ceil(samples / samplesPerStep))) << drift;
     for (std::size_t k = 0; k < hats.size(); ++k)
-      ASSERT_LE(std::fabs(hats[k].sample - static_cast<double>(k) * samplesPerStep), 4096 * std::fabs(1.0 - 1.0 / drift) + 1.0)
+      ASSERT_LE(std::fabs(hats[k].sample - static_cast<double>(k) * samplesPerStep),
+                4096 * std::fabs(1.0 - 1.0 / drift) + 1.0)
           << "drift " << drift << " step " << k;
   }
 }
