@@ -185,8 +185,8 @@ void advanceStep(SequencerState& state, const ClockSources& sources, StepHits& h
 // goes on from the last one fires a step the clock's count had not reached yet (the host's tempo
 // changed inside the last block) and never fires one twice; after a jump only a step that starts
 // on the block's first sample fires, so a start inside a step waits for the next one.
-void followSongPosition(SequencerState& state, const ClockSources& sources, const ClockBlock& block,
-                        bool wasFollowing) {
+void placeOnSongPosition(SequencerState& state, const ClockSources& sources, const ClockBlock& block,
+                         bool wasFollowing) {
   const double beatsPerStep = divisionBeats(state.division);
   const bool contiguous = wasFollowing && std::fabs(block.position - state.nextBlockPosition) < 0.5 * beatsPerStep;
   state.nextBlockPosition = block.position + block.frames * tempoOrFallback(block.tempo) / 60.0 / block.sampleRate;
@@ -224,7 +224,7 @@ void clockBlockStart(SequencerState& state, const ClockSources& sources, const C
   state.stopPressesSeen = stopPresses;
   if (!state.transportRuns || (stopPressed && !state.following)) resetClockPosition(state);
   if (!state.transportRuns) return;
-  if (state.following) followSongPosition(state, sources, block, wasFollowing);
+  if (state.following) placeOnSongPosition(state, sources, block, wasFollowing);
   state.currentStepLength = wholeStepLength(state);
   if (!state.stepDue) state.nextRatchetAt = nextRatchetAfter(state, sources, state.stepCounter);
 }
