@@ -36,7 +36,7 @@ struct Engine {
   NoteQueue noteQueue;    // host notes waiting for their sample
   NoteRepeatState noteRepeat;
   PadStrikeList strikes;  // the control path's strikes waiting for the voices
-  RandomStream random;    // random bars; one stream per instance, so no thread's history matters
+  SharedRandomStream random;  // random bars and the pattern tools; one per instance, so no thread's history matters
 
   SidechainState sidechain;
   SendDelay delay;

@@ -150,8 +150,8 @@ void renderBlock(Engine& engine, float** outputs, int numOutputs, int sampleFram
   drainEditorStrikes(engine);
   limitQueuedNotes(engine.noteQueue, sampleFrames);
 
-  mix.hostPlaying = transport.hostPlaying;
-  const bool transportRuns = transport.hostPlaying || mix.internalPlaying.load();
+  startClockBlock(engine, transport, sampleFrames);
+  const bool transportRuns = engine.sequencer.transportRuns;
   const bool repeatOn = engine.noteRepeat.repeatActive;
   const bool anyActive = anyVoiceActive(engine) || engine.noteQueue.count > 0;
   if (!anyActive && !transportRuns && !repeatOn) {
@@ -166,7 +166,6 @@ void renderBlock(Engine& engine, float** outputs, int numOutputs, int sampleFram
     mix.idleBlocks = 0;
   }
   const double tempo = tempoOrFallback(transport.tempo);
-  startClockBlock(engine, transportRuns, tempo);
   const bool anySolo = anyPadSoloed(engine.pads);
 
   // The control path runs ahead; the voices then render whole spans between its strikes.

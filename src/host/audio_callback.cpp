@@ -44,7 +44,8 @@ void processAudio(AEffect* effect, float** outputs, int outputCount, VstInt32 sa
     silenceOutputs(outputs, outputCount, sampleFrames);
     return;
   }
-  renderBlock(instance->engine, outputs, outputCount, sampleFrames, BlockTransport{time.playing, time.tempo});
+  const BlockTransport transport{time.playing, time.tempo, time.positionValid, time.ppqPosition};
+  renderBlock(instance->engine, outputs, outputCount, sampleFrames, transport);
 }
 
 void setParameterCallback(AEffect* effect, VstInt32 index, float value) {

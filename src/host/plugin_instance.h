@@ -11,6 +11,7 @@
 #include "periphery/diagnostics.h"
 #include "periphery/update_checker.h"
 #include "samples/sample_library.h"
+#include "sequencer/pattern_editing.h"
 #include "shared/shared_value.h"
 #include "vst2/vst2.h"
 
@@ -28,6 +29,9 @@ struct PluginInstance {
   int currentKit = 0;
 
   Shared<float> params[kParameterCount];  // the host reads them from any thread
+
+  PatternEditing patternEditing;        // the editor's step undo stack and clipboard
+  Shared<bool> sessionChanged = false;  // set by every edit; the crash vault's timer saves and clears it
 
   HostLink host;
   EditorState editor;
