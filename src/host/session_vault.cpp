@@ -51,6 +51,11 @@ bool saveSessionNow(PluginInstance& instance) {
 }
 
 void saveSessionWhenDue(PluginInstance& instance, std::uint64_t now) {
+  // Edits below host/ (the pattern tools) only raise a flag; the wait counts from the check that sees it.
+  if (instance.sessionChanged.load()) {
+    instance.sessionChanged.store(false);
+    markSessionChanged(instance, now);
+  }
   if (sessionSaveDue(instance.vault.debounce, now)) saveSessionNow(instance);
 }
 

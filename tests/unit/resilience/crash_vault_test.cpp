@@ -111,6 +111,15 @@ TEST_F(CrashVaultTest, FailedSaveKeepsTheOldFileAndTheChangeWaiting) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sessionFilePath().parent_path()), {}), 1);
 }
 
+TEST_F(CrashVaultTest, APatternEditIsSavedOnceTheDelayHasPassed) {
+  instance->sessionChanged = true;
+  saveSessionWhenDue(*instance, 1000);
+  EXPECT_FALSE(std::filesystem::exists(sessionFilePath()));
+  saveSessionWhenDue(*instance, 1000 + kSessionSaveDelayMilliseconds);
+  EXPECT_TRUE(std::filesystem::exists(sessionFilePath()));
+  EXPECT_FALSE(instance->sessionChanged.load());
+}
+
 // A writer killed at any moment leaves either the old complete text or the new one, never a mix.
 TEST_F(CrashVaultTest, KilledWriterLeavesTheOldTextOrTheNewOne) {
   const std::string first(1 << 20, 'a');
