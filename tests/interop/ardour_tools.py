@@ -40,7 +40,7 @@ EXPORT_PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardou
 SESSION_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_session.lua")
 OUR_SOURCES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "src") + os.sep
 
-EXPORT_ATTEMPTS = 5  # an export of ours; at one crash in four, five crashes in a row are 1 in 1000
+EXPORT_ATTEMPTS = 8  # an export of ours; at one crash in three, eight crashes in a row are 1 in 6500
 CONTROL_EXPORTS = 30  # empty-session exports at most to show the crash; at one in five, all pass 1 in 800
 
 # Frames of glibc's allocator and of the abort it ends in when it finds its heap corrupted.
@@ -246,7 +246,7 @@ class Exporter:
                                      "tries, so it may be ours:\n%s"
                                      % (what, crash.signature(), CONTROL_EXPORTS, output[-6000:]))
             third_party_retry.log_retry("ardour", what, crash.signature(), attempt, EXPORT_ATTEMPTS,
-                                  "shown without KorvelVesko by %s" % self.proof)
+                                        "shown without KorvelVesko by %s" % self.proof)
 
     def proven(self):
         """Exports an empty session in a profile without KorvelVesko until Ardour crashes the same way."""
