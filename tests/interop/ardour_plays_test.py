@@ -16,7 +16,6 @@ import ardour_tools
 import wav_analysis
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SESSION_SCRIPT = os.path.join(HERE, "ardour_session.lua")
 REGION_SCRIPT = os.path.join(HERE, "add_midi_region.py")
 
 RATE = 48000  # ardour_session.lua's engine
@@ -26,10 +25,6 @@ FIRST_BEAT = 2.125  # an eighth of a beat off the sixteenth grid: never on a seq
 BEATS_APART = 3  # 1.5 s: each hit has died away before the next
 NOTES = range(36, 52)  # pads 1..16; 36 is the kick, 38 the snare
 EXPORT_SECONDS = 26.0
-# Ardour 7.3 sometimes corrupts its heap while it finishes an export of a
-# sounding session (seen with amsynth too; valgrind finds no fault in the
-# plug-in): such an export is repeated.
-EXPORT_ATTEMPTS = 5
 
 IDENTICAL_DB = -120.0  # float export without dither: equal renders differ by nothing
 AUDIBLE_DB = -20.0  # every pad of the default kit and the groove are far louder
@@ -39,13 +34,13 @@ def strike_seconds(index):
     return (FIRST_BEAT + BEATS_APART * index) * 60.0 / TEMPO
 
 
-def render(env, root, name, plugin_name, strikes):
+def render(exporter, env, root, name, plugin_name, strikes):
     session = os.path.join(root, name)
-    ardour_tools.run_lua(env, SESSION_SCRIPT, ["create", session, name, plugin_name])
+    ardour_tools.run_lua(env, ardour_tools.SESSION_SCRIPT, ["create", session, name, plugin_name])
     if strikes:
         ardour_tools.run(env, [sys.executable, "-B", REGION_SCRIPT, session, name, "Drums"] + strikes)
-    ardour_tools.run_lua(env, SESSION_SCRIPT, ["export", session, name, root, EXPORT_SECONDS],
-                         attempts=EXPORT_ATTEMPTS)
+    # Ardour 7.3's own heap crash is repeated there, nothing else.
+    exporter.export(env, session, name, root)
     return wav_analysis.read_wav(os.path.join(root, name + ".wav"))
 
 
@@ -61,9 +56,10 @@ class KorvelVeskoInArdourTest(unittest.TestCase):
         plugin = shutil.copy2(built_plugin, plugin_dir)
         env = ardour_tools.private_environment(os.path.join(root, "profile"), [plugin_dir])
         info, _ = ardour_tools.scan_vst(env, plugin)
-        cls.reference = render(env, root, "reference", info["name"], [])
+        exporter = ardour_tools.Exporter(root, EXPORT_SECONDS)
+        cls.reference = render(exporter, env, root, "reference", info["name"], [])
         strikes = ["%d@%g" % (note, FIRST_BEAT + BEATS_APART * i) for i, note in enumerate(NOTES)]
-        cls.struck = render(env, root, "struck", info["name"], strikes)
+        cls.struck = render(exporter, env, root, "struck", info["name"], strikes)
         cls.strikes = wav_analysis.mono_magnitude(wav_analysis.difference(cls.reference, cls.struck))
 
     def test_exports_the_whole_range_in_stereo_below_full_scale(self):

@@ -4,6 +4,9 @@
 --       new session on the "None (Dummy)" backend with one MIDI track,
 --       "Drums", whose instrument is the LXVST plug-in PLUGIN_NAME (found on
 --       LXVST_PATH once ardour-vst-scanner has indexed it)
+--   ardour7-lua ardour_session.lua create-empty DIR NAME
+--       new session on the same backend with no track and no plug-in: the
+--       control that shows what Ardour does without KorvelVesko
 --   ardour7-lua ardour_session.lua export DIR NAME OUT_DIR SECONDS
 --       loads the session and exports its first SECONDS to OUT_DIR/NAME.wav
 --
@@ -56,6 +59,11 @@ local function create (dir, name, plugin_name)
 	Session:save_state ("", false, false, false, false, false)
 end
 
+local function create_empty (dir, name)
+	assert (create_session (dir, name, SAMPLE_RATE), "cannot create the session in " .. dir)
+	Session:save_state ("", false, false, false, false, false)
+end
+
 local function export (dir, name, out_dir, seconds)
 	assert (load_session (dir, name), "cannot load the session in " .. dir)
 	local exporter = Session:simple_export ()
@@ -71,10 +79,12 @@ local command = arg[1]
 start_engine ()
 if command == "create" and #arg == 4 then
 	create (arg[2], arg[3], arg[4])
+elseif command == "create-empty" and #arg == 3 then
+	create_empty (arg[2], arg[3])
 elseif command == "export" and #arg == 5 then
 	export (arg[2], arg[3], arg[4], tonumber (arg[5]))
 else
-	error ("usage: ardour_session.lua create DIR NAME PLUGIN_NAME | export DIR NAME OUT_DIR SECONDS")
+	error ("usage: ardour_session.lua create DIR NAME PLUGIN_NAME | create-empty DIR NAME | export DIR NAME OUT_DIR SECONDS")
 end
 -- The exporter refers to the session: collect it before the session goes away.
 collectgarbage ()

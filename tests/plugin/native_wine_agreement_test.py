@@ -1,7 +1,6 @@
 """The same groove through KorvelVesko.so natively and KorvelVesko.dll under
 Wine: every output must agree to within -90 dB of full scale."""
 import os
-import subprocess
 import unittest
 
 import korvel_host
@@ -13,9 +12,8 @@ GROOVE = ["--bars", "2", "--tempo", "128", "--play", "--all-outputs",
 
 
 class NativeAndWineAgree(unittest.TestCase):
-    def render(self, host, plugin, out):
-        result = subprocess.run([*host, "render", plugin, "--out", str(out), *GROOVE], capture_output=True,
-                                text=True, timeout=300)
+    def render(self, host, plugin, out, wine):
+        result = korvel_host.run_command([*host, "render", plugin, "--out", str(out), *GROOVE], wine)
         self.assertEqual(result.returncode, 0, result.stderr.strip())
         return wav_file.read_float_wav(out)
 
@@ -24,9 +22,9 @@ class NativeAndWineAgree(unittest.TestCase):
         for binary in ("KORVEL_HOST", "KORVEL_PLUGIN", "KORVEL_HOST_EXE", "KORVEL_DLL"):
             self.assertTrue(os.path.exists(setting(binary)), f"{setting(binary)} does not exist: build both targets")
         work = korvel_host.work_dir("agreement")
-        native = self.render([setting("KORVEL_HOST")], setting("KORVEL_PLUGIN"), work / "native.wav")
+        native = self.render([setting("KORVEL_HOST")], setting("KORVEL_PLUGIN"), work / "native.wav", False)
         wine = self.render([setting("KORVEL_WINE_ENV"), setting("KORVEL_WINE_PREFIX"), setting("KORVEL_HOST_EXE")],
-                           setting("KORVEL_DLL"), work / "wine.wav")
+                           setting("KORVEL_DLL"), work / "wine.wav", True)
         self.assertEqual((native.channels, native.frames), (wine.channels, wine.frames))
         self.assertGreater(wav_file.peak(native.channel(0)), 0.0, "the groove should sound on the master pair")
         for channel in range(native.channels):
