@@ -1,5 +1,7 @@
 #include "engine/pad_install.h"
 
+#include <utility>
+
 #include "engine/pad_edit_guard.h"
 
 namespace {
@@ -33,6 +35,8 @@ void installSample(PadSample& sample, PreparedSample& prepared) {
   if (sample.isLoop) sliceLoop(sample);
   sample.editCount = 0;
   sample.sourcePath.clear();
+  sample.origin = {};
+  sample.fileMissing = false;
 }
 
 // Nothing may go on playing the old buffers.
@@ -60,6 +64,15 @@ void resetVoiceSettings(PadChannel& channel, int chokeGroup) {
 }
 
 }  // namespace
+
+bool installLoadedSample(Engine& engine, int pad, PadSample& loaded) {
+  PadEditGuard guard(engine, pad);
+  if (!guard.acquired()) return false;
+  PadChannel& channel = engine.pads[pad];
+  stopVoice(channel);
+  std::swap(channel.sample, loaded);
+  return true;
+}
 
 bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chokeGroup) {
   PadEditGuard guard(engine, pad);

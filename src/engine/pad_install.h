@@ -21,3 +21,8 @@ struct PreparedSample {
 // to be freed after the guard) and returns the pad's working values to the factory voice with the
 // given choke group. False, the pad untouched, when the audio side stays busy.
 bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chokeGroup);
+
+// Inside a PadEditGuard: stops the voice and swaps a whole sound in, its buffers and everything
+// said about them (a file's sound, prepared off the guard). The pad's previous sound leaves in
+// `loaded`; the voice settings stay. False, the pad untouched, when the audio side stays busy.
+bool installLoadedSample(Engine& engine, int pad, PadSample& loaded);

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "editor/editor_state.h"
 #include "engine/engine.h"
+#include "host/pad_chop.h"
 #include "host/parameters.h"
 #include "periphery/diagnostics.h"
 #include "periphery/update_checker.h"
@@ -22,6 +24,7 @@ struct HostLink {
 struct PluginInstance {
   Engine engine;  // the audio side
   SampleLibrary library;
+  std::unique_ptr<ChopUndo> chopUndo;  // what the last chop overwrote, until it is undone
 
   int padKit[kPadCount] = {};  // the kit each pad's sound came from
   int currentKit = 0;
