@@ -111,7 +111,9 @@ void makeEqualSlices(PadSample& sample) {
 
 std::uint32_t snapToZeroCrossing(const PadSample& sample, std::uint32_t position, std::uint32_t window) {
   const std::uint32_t n = frameCount(sample);
-  if (n < 4 || position >= n) return n == 0 ? 0 : n - 1;
+  // Two tests, not one with a conditional result: GCC 12 at -O2 returned n - 1 for n = 0 from that.
+  if (n == 0) return 0;
+  if (n < 4 || position >= n) return n - 1;
   const std::uint32_t lo = window < position ? position - window : 1;
   const std::uint32_t hi = window < n - 1 - position ? position + window : n - 1;
   const std::vector<float>& left = sample.left;
