@@ -65,8 +65,10 @@ std::uint64_t readWaveFrames(const ByteSource& source, const WaveLayout& layout,
                              std::uint64_t count, float* left, float* right, std::vector<std::uint8_t>& scratch) {
   if (first >= layout.frames) return 0;
   if (count > layout.frames - first) count = layout.frames - first;
-  const std::size_t piece = kScratchBytes / layout.frameBytes > 0 ? kScratchBytes / layout.frameBytes : 1;
-  scratch.resize(piece * layout.frameBytes);
+  // Never more than the run needs: short files and section probes read a few frames at a time.
+  const std::uint64_t most = kScratchBytes / layout.frameBytes > 0 ? kScratchBytes / layout.frameBytes : 1;
+  const auto piece = static_cast<std::size_t>(count < most ? count : most);
+  if (scratch.size() < piece * layout.frameBytes) scratch.resize(piece * layout.frameBytes);
   std::uint64_t done = 0;
   while (done < count) {
     const std::size_t frames = count - done < piece ? static_cast<std::size_t>(count - done) : piece;

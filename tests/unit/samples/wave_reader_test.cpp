@@ -202,6 +202,23 @@ TEST(WaveReader, EveryChunkStepMovesForwardInsideTheFile) {
   }
 }
 
+// 65535 channels of 32 bits claiming 4 GB of data: the buffers follow the two frames present.
+TEST(WaveReader, BuffersAreSizedFromTheBytesPresent) {
+  std::vector<std::uint8_t> chunks;
+  appendChunk(chunks, "fmt ", 16, 0);
+  const std::uint8_t format[16] = {1, 0, 0xFF, 0xFF, 0x44, 0xAC, 0, 0, 0, 0, 0, 0, 0xFC, 0xFF, 32, 0};
+  chunks.insert(chunks.end(), format, format + 16);
+  appendChunk(chunks, "data", 0xFFFFFFFFu, 2 * 65535 * 4 + 100);
+  std::vector<std::uint8_t> bytes = riffWith(chunks);
+  PadSample sample;
+  EXPECT_EQ(readBytes(bytes, sample), WaveStatus::badBlockAlign);  // 65532 is no frame of 65535 channels
+  bytes[12 + 8 + 12] = 0;  // block align 0: left out, the frame size follows from the format
+  bytes[12 + 8 + 13] = 0;
+  ASSERT_EQ(readBytes(bytes, sample), WaveStatus::loaded);
+  EXPECT_EQ(sample.left.size(), 2u);
+  EXPECT_EQ(sample.left[0], static_cast<float>(0x11111111) * 0x1p-31f);
+}
+
 // Without a section limit a file is still cut after 6,200,000 frames.
 TEST(WaveReader, AnUnlimitedLoadStopsAtTheMostFramesAPadHolds) {
   std::vector<std::uint8_t> chunks;
