@@ -100,7 +100,7 @@ bool stepPadSound(PluginInstance& instance, int pad, int direction) {
   PadChannel& channel = instance.engine.pads[pad];
   const PadStep step = choosePadStep(instance.library, channel, pad, direction);
   if (step.kind == PadStep::nothing) return false;
-  if (step.kind == PadStep::nextKit) {
+  if (step.kind == PadStep::nextStudioKit) {
     const int kit = (instance.padKit[pad] + (direction > 0 ? 1 : kKitCount - 1)) % kKitCount;
     synthesizePad(instance, static_cast<std::uint32_t>(pad), kit);
     return true;

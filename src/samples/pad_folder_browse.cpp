@@ -58,7 +58,7 @@ PadStep choosePadStep(SampleLibrary& library, const PadChannel& pad, int index, 
   if (!folder.empty()) files = &cachedAudioFiles(library.folderCache[index], folder, true);
   if (!files || files->empty()) {
     const std::filesystem::path category = categoryFolder(library, index);
-    if (category.empty()) return folder.empty() ? PadStep{PadStep::nextKit, {}, {}} : PadStep{};
+    if (category.empty()) return folder.empty() ? PadStep{PadStep::nextStudioKit, {}, {}} : PadStep{};
     folder = category;
     files = &cachedAudioFiles(library.folderCache[index], folder, true);
     if (files->empty()) return {};

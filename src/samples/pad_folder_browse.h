@@ -23,7 +23,7 @@ PadFolderPosition padFolderPosition(SampleLibrary& library, const PadChannel& pa
 
 // What one step of a pad leads to.
 struct PadStep {
-  enum Kind { nothing, nextKit, file } kind = nothing;
+  enum Kind { nothing, nextStudioKit, file } kind = nothing;
   std::filesystem::path path;    // the file to load
   std::filesystem::path folder;  // the folder it was found in
 };

@@ -81,7 +81,7 @@ TEST_F(PadFolders, APadWithoutFilesToBrowseStepsIntoItsCategory) {
 }
 
 TEST_F(PadFolders, WithNothingToBrowseThePadStepsThroughTheKits) {
-  EXPECT_EQ(choosePadStep(library, *pad, 0, 1).kind, PadStep::nextKit);
+  EXPECT_EQ(choosePadStep(library, *pad, 0, 1).kind, PadStep::nextStudioKit);
   pad->browseFolder = at("empty");
   EXPECT_EQ(choosePadStep(library, *pad, 0, 1).kind, PadStep::nothing);
   EXPECT_EQ(choosePadStep(library, *pad, 16, 1).kind, PadStep::nothing);
