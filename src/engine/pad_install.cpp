@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "engine/pad_edit_guard.h"
-
 namespace {
 
 constexpr int kLoopSliceCount = 16;
@@ -39,12 +37,6 @@ void installSample(PadSample& sample, PreparedSample& prepared) {
   sample.fileMissing = false;
 }
 
-// Nothing may go on playing the old buffers.
-void stopVoice(PadChannel& channel) {
-  channel.playing.store(false);
-  channel.pendingTrigger.store(false);
-}
-
 // The engine's working values return to the factory voice; routing, duck, mute and solo are the
 // user's and stay. The voice is stopped, so its glides start from these values at its next start.
 void resetVoiceSettings(PadChannel& channel, int chokeGroup) {
@@ -65,20 +57,20 @@ void resetVoiceSettings(PadChannel& channel, int chokeGroup) {
 
 }  // namespace
 
+void stopPadVoice(PadChannel& channel) {
+  channel.playing.store(false);
+  channel.pendingTrigger.store(false);
+}
+
 bool installLoadedSample(Engine& engine, int pad, PadSample& loaded) {
-  PadEditGuard guard(engine, pad);
-  if (!guard.acquired()) return false;
-  PadChannel& channel = engine.pads[pad];
-  stopVoice(channel);
-  std::swap(channel.sample, loaded);
-  return true;
+  return changePadSample(engine, pad, [&loaded](PadSample& sample) { std::swap(sample, loaded); });
 }
 
 bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chokeGroup) {
   PadEditGuard guard(engine, pad);
   if (!guard.acquired()) return false;
   PadChannel& channel = engine.pads[pad];
-  stopVoice(channel);
+  stopPadVoice(channel);
   installSample(channel.sample, prepared);
   channel.browseFolder.clear();
   resetVoiceSettings(channel, chokeGroup);

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "engine/editor_strikes.h"
-#include "engine/pad_edit_guard.h"
 #include "engine/pad_install.h"
 #include "host/kit_selection.h"
 #include "host/pad_chop.h"
@@ -33,19 +32,6 @@ WaveStatus putFileOnPad(Engine& engine, int pad, const std::filesystem::path& pa
   }
   if (status != WaveStatus::loaded) return status;
   return installLoadedSample(engine, pad, sound) ? WaveStatus::loaded : WaveStatus::padBusy;
-}
-
-// Runs `change` on the pad's sound inside its guard, the voice stopped first.
-template <typename Change>
-bool changeUnderGuard(Engine& engine, int pad, Change change) {
-  if (!isPad(pad)) return false;
-  PadEditGuard guard(engine, pad);
-  if (!guard.acquired()) return false;
-  PadChannel& channel = engine.pads[pad];
-  channel.playing.store(false);
-  channel.pendingTrigger.store(false);
-  change(channel.sample);
-  return true;
 }
 
 }  // namespace
@@ -143,14 +129,14 @@ bool buildRandomKit(PluginInstance& instance) {
 }
 
 bool slicerOneShot(PluginInstance& instance, int pad) {
-  return changeUnderGuard(instance.engine, pad, [](PadSample& sample) { sample.sliceCount = 0; });
+  return changePadSample(instance.engine, pad, [](PadSample& sample) { sample.sliceCount = 0; });
 }
 
 bool slicerSixteenSlices(PluginInstance& instance, int pad) {
-  if (!changeUnderGuard(instance.engine, pad, makeEqualSlices)) return false;
+  if (!changePadSample(instance.engine, pad, makeEqualSlices)) return false;
   return chopToPads(instance, pad);
 }
 
 bool slicerAutoTransient(PluginInstance& instance, int pad) {
-  return changeUnderGuard(instance.engine, pad, detectTransients);
+  return changePadSample(instance.engine, pad, detectTransients);
 }

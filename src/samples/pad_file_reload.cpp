@@ -4,7 +4,6 @@
 #include <mutex>
 #include <new>
 
-#include "engine/pad_edit_guard.h"
 #include "engine/pad_install.h"
 #include "samples/chop.h"
 #include "samples/file_names.h"
@@ -70,11 +69,10 @@ bool loadRecordedSound(const PadFileRecord& record, int pad, PadSample& sound) {
 
 // The kit sound stays; its name says which file is missing.
 void markMissing(Engine& engine, int pad, std::string name) {
-  PadEditGuard guard(engine, pad);
-  if (!guard.acquired()) return;
-  PadSample& sample = engine.pads[pad].sample;
-  sample.name.swap(name);
-  sample.fileMissing = true;
+  changePadSample(engine, pad, [&name](PadSample& sample) {
+    sample.name.swap(name);
+    sample.fileMissing = true;
+  });
 }
 
 void restorePad(Engine& engine, SampleLibrary& library, int pad, const PadFileRecord& record) {

@@ -246,6 +246,11 @@ class LongFile : public ::testing::Test {
     section.startSeconds = seconds;
     return section;
   }
+  static WaveSection limitedTo(float seconds) {
+    WaveSection section;
+    section.maxSeconds = seconds;
+    return section;
+  }
 };
 
 TEST_F(LongFile, AGivenStartIsKeptWithinTheFile) {
@@ -276,9 +281,7 @@ TEST_F(LongFile, TheAutomaticSectionStartsWhereTheFileIsLiveliest) {
 }
 
 TEST_F(LongFile, AnExactStartFrameIsTakenAsItIs) {
-  WaveSection whole;
-  whole.maxSeconds = 0.0f;
-  const PadSample all = load(whole);
+  const PadSample all = load(limitedTo(0.0f));
   ASSERT_EQ(all.left.size(), 60u * kRate);
   EXPECT_FALSE(all.isSectioned);
   WaveSection exact;
@@ -290,9 +293,7 @@ TEST_F(LongFile, AnExactStartFrameIsTakenAsItIs) {
 }
 
 TEST_F(LongFile, ALongEnoughLimitLoadsTheWholeFile) {
-  WaveSection longer;
-  longer.maxSeconds = 61.0f;
-  const PadSample sample = load(longer);
+  const PadSample sample = load(limitedTo(61.0f));
   EXPECT_EQ(sample.left.size(), 60u * kRate);
   EXPECT_FALSE(sample.isSectioned);
   EXPECT_EQ(sample.sectionStart, 0.0f);
