@@ -1,10 +1,12 @@
 #include "samples/wave_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "temporary_folder.h"
 #include "wave_fixtures.h"
 
 namespace {
@@ -168,6 +170,15 @@ TEST(WaveReader, ARefusedFileLeavesTheSampleAsItWas) {
     EXPECT_EQ(sample.sampleRate, before.sampleRate);
     EXPECT_STRNE(waveStatusText(c.status), "");
   }
+}
+
+// A project may name anything: a pipe must be refused at once, not waited on for a writer.
+TEST(WaveReader, APipeIsRefusedWithoutWaiting) {
+  TemporaryFolder disk;
+  const std::filesystem::path pipe = disk.path() / "pipe.wav";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  PadSample sample;
+  EXPECT_EQ(loadWaveFile(sample, pipe), WaveStatus::cannotOpen);
 }
 
 std::vector<std::uint8_t> riffWith(const std::vector<std::uint8_t>& chunks) {
