@@ -25,10 +25,11 @@ bool isPad(int pad) { return pad >= 0 && pad < kPadCount; }
 // Decoded off the guard, swapped in under it.
 WaveStatus putFileOnPad(Engine& engine, int pad, const std::filesystem::path& path, float sectionStart,
                         LoadSlicing slicing, PadSample& sound) {
-  WaveStatus status = WaveStatus::outOfMemory;
+  WaveStatus status;
   try {
     status = prepareFileSound(path, sectionStart, slicing, sound);
   } catch (const std::bad_alloc&) {
+    return WaveStatus::outOfMemory;
   }
   if (status != WaveStatus::loaded) return status;
   return installLoadedSample(engine, pad, sound) ? WaveStatus::loaded : WaveStatus::padBusy;

@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "host/kit_selection.h"
 #include "instance_fixture.h"
 #include "temporary_folder.h"
 #include "wave_fixtures.h"
