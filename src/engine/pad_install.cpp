@@ -1,6 +1,6 @@
 #include "engine/pad_install.h"
 
-#include "engine/pad_edit_guard.h"
+#include <utility>
 
 namespace {
 
@@ -33,12 +33,8 @@ void installSample(PadSample& sample, PreparedSample& prepared) {
   if (sample.isLoop) sliceLoop(sample);
   sample.editCount = 0;
   sample.sourcePath.clear();
-}
-
-// Nothing may go on playing the old buffers.
-void stopVoice(PadChannel& channel) {
-  channel.playing.store(false);
-  channel.pendingTrigger.store(false);
+  sample.origin = {};
+  sample.fileMissing = false;
 }
 
 // The engine's working values return to the factory voice; routing, duck, mute and solo are the
@@ -61,11 +57,20 @@ void resetVoiceSettings(PadChannel& channel, int chokeGroup) {
 
 }  // namespace
 
+void stopPadVoice(PadChannel& channel) {
+  channel.playing.store(false);
+  channel.pendingTrigger.store(false);
+}
+
+bool installLoadedSample(Engine& engine, int pad, PadSample& loaded) {
+  return changePadSample(engine, pad, [&loaded](PadSample& sample) { std::swap(sample, loaded); });
+}
+
 bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chokeGroup) {
   PadEditGuard guard(engine, pad);
   if (!guard.acquired()) return false;
   PadChannel& channel = engine.pads[pad];
-  stopVoice(channel);
+  stopPadVoice(channel);
   installSample(channel.sample, prepared);
   channel.browseFolder.clear();
   resetVoiceSettings(channel, chokeGroup);

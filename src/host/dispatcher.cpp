@@ -8,6 +8,7 @@
 #include "host/output_pins.h"
 #include "host/plugin_identity.h"
 #include "host/plugin_instance.h"
+#include "host/sample_requests.h"
 #include "host/state_chunk.h"
 #include "kits/kit_table.h"
 #include "host/kit_selection.h"
@@ -117,6 +118,7 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effGetProductString: return copyText(ptr, kProductName, kIdentityTextLimit);
     case effGetVendorVersion: return kVendorVersion;
     case effGetVstVersion: return kVstVersion;
+    case effVendorSpecific: return answerSampleRequest(*instance, index, value, ptr);
     case effCanDo: return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
     case effEditKeyDown:
       return instance->editor.editorWindow && editorKeyDown(*instance, index, static_cast<int>(value)) ? 1 : 0;

@@ -24,7 +24,7 @@ PluginInstance* createInstance(HostCallback hostCallback) {
   if (!instance) return nullptr;
   try {
     constructEngine(instance->engine);
-    scanSampleLibrary(instance->library);
+    scanLibrary(instance->library);
     for (Shared<float>& velocity : instance->editor.padHitVelocity) velocity.store(0.95f);
     setParameterDefaults(*instance);
     initAnalyserFrequencies(instance->editor);

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "editor/editor_state.h"
 #include "engine/engine.h"
+#include "host/pad_chop.h"
 #include "host/parameters.h"
 #include "host/session_vault.h"
 #include "periphery/diagnostics.h"
@@ -24,6 +26,7 @@ struct HostLink {
 struct PluginInstance {
   Engine engine;  // the audio side
   SampleLibrary library;
+  std::unique_ptr<ChopUndo> chopUndo;  // what the last chop overwrote, until it is undone
 
   int padKit[kPadCount] = {};  // the kit each pad's sound came from
   int currentKit = 0;

@@ -21,6 +21,13 @@ struct SampleEdit {
   float extra;
 };
 
+// Where in its file a loaded sound came from, exactly enough to load the same frames again.
+struct SampleOrigin {
+  std::uint64_t sectionFrame = 0;  // first frame of the loaded section
+  SliceRange cut = {};             // the frames of that section a chop took; end 0 = all of them
+  std::uint32_t fadeFrames = 0;    // the chop's fade at each end of the cut
+};
+
 struct PadSample {
   std::string name = "Empty";       // narrow display text
   std::filesystem::path sourcePath;  // empty for synthesized sounds
@@ -37,4 +44,6 @@ struct PadSample {
   int sliceCount = 0;
   SampleEdit editList[kMaxSampleEdits] = {};
   int editCount = 0;
+  SampleOrigin origin;               // of a sound loaded from sourcePath
+  bool fileMissing = false;          // the project's file for this pad was not found: this is the kit sound
 };

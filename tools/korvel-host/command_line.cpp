@@ -149,6 +149,12 @@ bool parseRenderOption(ArgumentCursor& cursor, RenderOptions& options, std::stri
     list.push_back(value);
     return true;
   }
+  if (name == "--load" || name == "--chop" || name == "--library") {
+    if (!optionValue(cursor, value, error)) return false;
+    const auto kind = name == "--load" ? SampleAction::load : name == "--chop" ? SampleAction::chop : SampleAction::library;
+    options.sampleActions.push_back({kind, value});
+    return true;
+  }
   bool* flag = name == "--play"               ? &options.playing
                : name == "--all-outputs"      ? &options.allOutputs
                : name == "--print-automation" ? &options.printAutomation
@@ -264,6 +270,13 @@ void printUsage() {
       "      --notes LIST             TIME:NOTE:VELOCITY[:LENGTH],... (repeatable)\n"
       "      --param P=V              set parameter P (index or name) to V in 0..1 (repeatable)\n"
       "      --automate P@TIME=V      automation point; straight lines between points (repeatable)\n"
+      "      --load PAD=FILE[@START]  KorvelVesko: a WAV file on pad 1..16, its 16 s from START seconds\n"
+      "                               (default: the liveliest 16 s of a longer file) (repeatable)\n"
+      "      --chop FILE[:transient|:equal]  KorvelVesko: FILE's 16 s sliced at its attacks or in equal\n"
+      "                               parts onto pads 1..16, with a bar that plays them in order\n"
+      "      --library DIR            KorvelVesko: DIR as the sample library, every pad on the first\n"
+      "                               file of its category folder (01_Kicks, 02_Snares, ...)\n"
+      "                               (files go on after --program and before --param, in the order given)\n"
       "      --all-outputs            write every output, not only the first pair\n"
       "      --print-automation       list the plug-in's automation notifications\n"
       "      --json                   print the measurements as JSON\n"

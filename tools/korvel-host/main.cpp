@@ -1,11 +1,14 @@
 // korvel-host: loads one VST 2 plug-in and runs one subcommand on it.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "effect_info.h"
 #include "hosted_plugin.h"
 #include "info_report.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -38,9 +41,12 @@ int runCommand(const Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> arguments = utf8Arguments(argc, argv);
+  std::vector<char*> words;
+  for (std::string& argument : arguments) words.push_back(argument.data());
   Command command;
   std::string error;
-  if (!parseCommandLine(argc, argv, command, error)) {
+  if (!parseCommandLine(argc, words.data(), command, error)) {
     std::fprintf(stderr, "korvel-host: %s\n", error.c_str());
     return 2;
   }

@@ -3,17 +3,9 @@
 #include <cstring>
 
 #include "plugin_module.h"
+#include "utf8_text_win32.h"
 
 namespace {
-
-std::wstring widen(const std::string& text) {
-  int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-  wide.resize(static_cast<size_t>(length - 1));
-  return wide;
-}
 
 std::string lastErrorText() {
   DWORD code = GetLastError();
@@ -40,7 +32,7 @@ PluginEntryProc librarySymbol(void* handle, const char* name) {
 void* openLibrary(const std::string& path, std::string& reason) {
   // No "missing DLL" dialog box: a command-line host reports the failure itself.
   UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE handle = LoadLibraryW(widen(path).c_str());
+  HMODULE handle = LoadLibraryW(widenUtf8(path).c_str());
   if (!handle) reason = lastErrorText();
   SetErrorMode(previousMode);
   return handle;

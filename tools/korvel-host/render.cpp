@@ -54,8 +54,8 @@ bool resolveLength(const RenderOptions& options, const SongTempo& tempo, long lo
   return true;
 }
 
-// Program, fixed parameter values, automation points and notes, in that order,
-// so a --param can override what a program sets.
+// Program, files on pads, fixed parameter values, automation points and notes, in that order,
+// so a --param can override what a program or a chop sets.
 bool prepareSong(const HostedPlugin& plugin, const RenderOptions& options, const SongTempo& tempo,
                  std::vector<AutomationPoint>& automation, MidiSchedule& schedule, std::string& error) {
   if (options.program >= 0) {
@@ -68,6 +68,7 @@ bool prepareSong(const HostedPlugin& plugin, const RenderOptions& options, const
     dispatch(plugin, effSetProgram, 0, options.program);
     dispatch(plugin, effEndSetProgram);
   }
+  if (!runSampleActions(plugin, options.sampleActions, error)) return false;
   for (const std::string& text : options.parameterSettings) {
     ParameterSetting setting{};
     if (!parseParameterSetting(plugin, text, setting, error)) return false;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sample_actions.h"
+
 struct RenderOptions {
   std::string pluginPath;
   std::string outputPath;
@@ -23,6 +25,7 @@ struct RenderOptions {
   std::vector<std::string> notes;
   std::vector<std::string> parameterSettings;
   std::vector<std::string> automationPoints;
+  std::vector<SampleAction> sampleActions;  // --load, --chop, --library in the order given
   bool allOutputs = false;
   bool printAutomation = false;
   bool json = false;

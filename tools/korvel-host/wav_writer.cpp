@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "utf8_text.h"
+
 namespace {
 
 constexpr std::uint16_t kFormatFloat = 3;
@@ -67,7 +69,7 @@ bool writeBytes(WavWriter& writer, const void* bytes, size_t size) {
 
 bool openWavWriter(WavWriter& writer, const std::string& path, int channels, int sampleRate, std::string& error) {
   writer = {};
-  writer.file = std::fopen(path.c_str(), "wb");
+  writer.file = openUtf8File(path, "wb");
   if (!writer.file) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;

@@ -1,0 +1,26 @@
+// The plug-in's own requests for putting files on pads, which korvel-host sends so that loading,
+// sections, chopping and the library render from the command line. They travel through
+// effVendorSpecific with index kSampleRequestCode, value sizeof(SampleRequest) and ptr the request;
+// the answer is 1 when the request was carried out, and the reply text says what happened.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::int32_t kSampleRequestCode = 0x4B565346;  // "KVSF"
+constexpr int kSampleReplyLength = 128;
+
+enum SampleRequestKind : std::int32_t {
+  kRequestLoadFile = 1,     // pad, path, startSeconds (negative: the liveliest section)
+  kRequestChopFile = 2,     // path; option 0 slices at the attacks, 1 in sixteen equal parts
+  kRequestLibraryRoot = 3,  // path: indexed as the first library root
+  kRequestStepPad = 4,      // pad; option +1 or -1, as the sample bay's "<" and ">"
+};
+
+struct SampleRequest {
+  std::int32_t kind;
+  std::int32_t pad;  // 0..15
+  float startSeconds;
+  std::int32_t option;
+  const char* path;  // UTF-8, zero-terminated
+  char reply[kSampleReplyLength];
+};
