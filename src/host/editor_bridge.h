@@ -3,6 +3,9 @@
 
 struct PluginInstance;
 
+// Whether this build has an editor window to offer; hosts are told so in the effect flags.
+bool editorWindowAvailable();
+
 // Opens the editor into the host's parent window; true when the window exists afterwards.
 bool openEditorWindow(PluginInstance& instance, void* parentWindow);
 void closeEditorWindow(PluginInstance& instance);

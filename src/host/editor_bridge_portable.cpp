@@ -3,6 +3,8 @@
 
 #include "host/plugin_instance.h"
 
+// Linux hosts would otherwise offer a window that never opens.
+bool editorWindowAvailable() { return false; }
 bool openEditorWindow(PluginInstance& instance, void*) { return instance.editor.editorWindow != nullptr; }
 void closeEditorWindow(PluginInstance& instance) { instance.editor.editorWindow = nullptr; }
 void releaseEditorResources(PluginInstance&) {}

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "host/decimal_text.h"
+#include "shared/decimal_text.h"
 #include "host/parameters.h"
 #include "hosted_effect.h"
 
