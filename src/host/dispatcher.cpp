@@ -9,6 +9,7 @@
 #include "host/plugin_identity.h"
 #include "host/plugin_instance.h"
 #include "host/state_chunk.h"
+#include "shared/vendor_queries.h"
 #include "kits/kit_table.h"
 #include "host/kit_selection.h"
 
@@ -118,6 +119,7 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effGetVendorVersion: return kVendorVersion;
     case effGetVstVersion: return kVstVersion;
     case effCanDo: return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
+    case effVendorSpecific: return index == kEditorObjectsQuery ? editorGraphicsObjects() : 0;
     case effEditKeyDown:
       return instance->editor.editorWindow && editorKeyDown(*instance, index, static_cast<int>(value)) ? 1 : 0;
     default: return 0;

@@ -14,3 +14,5 @@ void releaseEditorResources(PluginInstance& instance);
 void invalidateEditorWindow(PluginInstance& instance);
 // A key from the host for the value-entry field; true when the field used it.
 bool editorKeyDown(PluginInstance& instance, int character, int virtualKey);
+// GDI and GDI+ objects all editors of the process hold; a host asks through effVendorSpecific.
+int editorGraphicsObjects();

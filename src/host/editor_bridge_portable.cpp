@@ -10,3 +10,4 @@ void closeEditorWindow(PluginInstance& instance) { instance.editor.editorWindow 
 void releaseEditorResources(PluginInstance&) {}
 void invalidateEditorWindow(PluginInstance&) {}
 bool editorKeyDown(PluginInstance&, int, int) { return false; }
+int editorGraphicsObjects() { return 0; }
