@@ -28,6 +28,11 @@ struct RectF {
 
 bool rectsIntersect(const RectF& a, const RectF& b);
 
+// Text up to this much wider than its box is drawn whole, spilling over the box's sides, and only
+// wider text is cut with an ellipsis: a font wider than the one the panel was drawn for (DejaVu Sans
+// where "Segoe UI" is missing) would otherwise cut most labels.
+constexpr float kTextSpill = 1.15f;
+
 // Live wrapper objects of every kind; a closed editor must bring it back to what it was.
 int liveGraphicsObjects();
 
@@ -67,6 +72,11 @@ class Font : public GraphicsObject {
 };
 
 enum class Align : int { nearSide = 0, centre = 1, farSide = 2 };
+class StringFormat;
+
+// The box text of a width is laid out in: the box itself, or one widened to the text about the
+// box's own anchor (left, centre or right) when the text may spill.
+RectF spillBox(const RectF& box, float textWidth, const StringFormat& format);
 
 // One line, never wrapped nor clipped to its box.
 class StringFormat : public GraphicsObject {

@@ -353,7 +353,8 @@ void Graphics::drawString(std::string_view text, const Font& font, const RectF& 
   cairo_t* cr = context(*this);
   cairo_save(cr);
   selectFont(cr, font);
-  std::string shown = format.ellipsis() ? trimmed(cr, text, box.w) : std::string(text);
+  std::string shown(text);
+  if (format.ellipsis() && advanceOf(cr, shown) > box.w * kTextSpill) shown = trimmed(cr, text, box.w);
   cairo_font_extents_t line;
   cairo_font_extents(cr, &line);
   double width = advanceOf(cr, shown);

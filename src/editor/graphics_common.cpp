@@ -13,6 +13,15 @@ bool rectsIntersect(const RectF& a, const RectF& b) {
   return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
 
+RectF spillBox(const RectF& box, float textWidth, const StringFormat& format) {
+  if (textWidth <= box.w || (format.ellipsis() && textWidth > box.w * kTextSpill)) return box;
+  float grow = textWidth - box.w + 2.0f;
+  float left = format.horizontal() == Align::nearSide ? box.x
+               : format.horizontal() == Align::centre ? box.x - grow / 2
+                                                      : box.x - grow;
+  return {left, box.y, box.w + grow, box.h};
+}
+
 int liveGraphicsObjects() { return liveObjects.load(); }
 
 void GraphicsObject::adopt(void* handle, int status) {

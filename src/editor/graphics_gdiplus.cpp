@@ -316,7 +316,9 @@ void Graphics::fillPolygon(const Brush& brush, std::span<const PointF> points) {
 void Graphics::drawString(std::string_view text, const Font& font, const RectF& box, const StringFormat& format,
                           const Brush& brush) {
   std::wstring units = wide(text);
-  GpRectF layout{box.x, box.y, box.w, box.h};
+  // Wine's GDI+ leaves out the characters past the box's edge even when clipping is off.
+  RectF spilled = spillBox(box, measureString(text, font).width, format);
+  GpRectF layout{spilled.x, spilled.y, spilled.w, spilled.h};
   record(GdipDrawString(context(*this), units.c_str(), static_cast<INT>(units.size()),
                         static_cast<const GpFont*>(font.handle()), &layout,
                         static_cast<const GpStringFormat*>(format.handle()), brushOf(brush)));
