@@ -156,10 +156,12 @@ void onPaint(HWND window, EditorState& editor, EditorResources& resources) {
 }
 
 void onPrintClient(HWND window, EditorState& editor, EditorResources& resources, HDC target) {
+  markPaintStart(resources.profiler);
   ensureBackBuffer(resources, target);
   if (!resources.memoryDc) return;
   paintBackBuffer(editor, resources, nullptr);
   present(resources, target, clientSize(window), nullptr);
+  markSectionEnd(resources.profiler, kPaintSections - 1);
 }
 
 void invalidateScaled(HWND window, const EditorState& editor, const CanvasRect* logical) {

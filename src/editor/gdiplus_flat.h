@@ -59,7 +59,6 @@ enum : int {
   kGpStringNoClip = 0x4000,
   kGpTrimmingNone = 0,
   kGpTrimmingEllipsisCharacter = 3,
-  kGpPixelFormat32bppRGB = 0x22009,
   kGpPixelFormat32bppPARGB = 0xE200B,
 };
 

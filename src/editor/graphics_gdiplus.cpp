@@ -196,8 +196,10 @@ Bitmap::Bitmap(int width, int height) : width_(width), height_(height) {
 }
 Bitmap::Bitmap(int width, int height, int stride, void* pixels) : width_(width), height_(height) {
   GpImage* bitmap = nullptr;
+  // Premultiplied, though the panel is opaque: Wine's GDI+ blends into this format directly but
+  // into 32-bit RGB pixel by pixel through its slow generic path, thirty times slower.
   GpStatus status =
-      GdipCreateBitmapFromScan0(width, height, stride, kGpPixelFormat32bppRGB, static_cast<BYTE*>(pixels), &bitmap);
+      GdipCreateBitmapFromScan0(width, height, stride, kGpPixelFormat32bppPARGB, static_cast<BYTE*>(pixels), &bitmap);
   adopt(bitmap, status);
 }
 Bitmap::~Bitmap() {
