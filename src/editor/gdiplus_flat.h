@@ -13,7 +13,6 @@ struct GpBrush;
 struct GpPen;
 struct GpPath;
 struct GpImage;
-struct GpCachedBitmap;
 struct GpRegion;
 struct GpFont;
 struct GpFontFamily;
@@ -106,8 +105,6 @@ GpStatus WINAPI GdipDeletePath(GpPath* path);
 
 GpStatus WINAPI GdipCreateBitmapFromScan0(INT width, INT height, INT stride, INT format, BYTE* pixels, GpImage** bitmap);
 GpStatus WINAPI GdipDisposeImage(GpImage* image);
-GpStatus WINAPI GdipCreateCachedBitmap(GpImage* bitmap, GpGraphics* graphics, GpCachedBitmap** cached);
-GpStatus WINAPI GdipDeleteCachedBitmap(GpCachedBitmap* cached);
 
 GpStatus WINAPI GdipCreateRegionRect(const GpRectF* rect, GpRegion** region);
 GpStatus WINAPI GdipCombineRegionRect(GpRegion* region, const GpRectF* rect, INT mode);
@@ -125,7 +122,6 @@ GpStatus WINAPI GdipResetClip(GpGraphics* graphics);
 GpStatus WINAPI GdipTranslateWorldTransform(GpGraphics* graphics, float dx, float dy, INT order);
 GpStatus WINAPI GdipResetWorldTransform(GpGraphics* graphics);
 GpStatus WINAPI GdipGraphicsClear(GpGraphics* graphics, GpArgb colour);
-GpStatus WINAPI GdipFlush(GpGraphics* graphics, INT intention);
 
 GpStatus WINAPI GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, float x, float y, float w, float h);
 GpStatus WINAPI GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, float x, float y, float w, float h);
@@ -143,6 +139,5 @@ GpStatus WINAPI GdipMeasureString(GpGraphics* graphics, const WCHAR* text, INT l
                                   const GpRectF* layout, const GpStringFormat* format, GpRectF* bounds, INT* fitted,
                                   INT* lines);
 GpStatus WINAPI GdipDrawImageRect(GpGraphics* graphics, GpImage* image, float x, float y, float w, float h);
-GpStatus WINAPI GdipDrawCachedBitmap(GpGraphics* graphics, GpCachedBitmap* cached, INT x, INT y);
 
 }  // extern "C"

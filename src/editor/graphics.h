@@ -147,7 +147,7 @@ class GraphicsPath : public GraphicsObject {
   void closeFigure();
 };
 
-// Premultiplied 32-bit pixels; or, wrapping memory it does not own, 32-bit RGB with alpha ignored.
+// Premultiplied 32-bit pixels (0xAARRGGBB), the bitmap's own; or memory it wraps but does not own.
 class Bitmap : public GraphicsObject {
  public:
   Bitmap(int width, int height);
@@ -155,19 +155,19 @@ class Bitmap : public GraphicsObject {
   ~Bitmap();
   int width() const { return width_; }
   int height() const { return height_; }
+  // Rows of `stride` bytes; null when the bitmap could not be made. Drawing through a Graphics
+  // may be pending until the backend is told (see Graphics::drawBitmapAt).
+  std::uint32_t* pixels() const { return memory_; }
+  int stride() const { return stride_; }
 
  private:
   int width_, height_;
+  int stride_ = 0;
+  std::uint32_t* memory_ = nullptr;
+  std::vector<std::uint32_t> storage_;  // own pixels, where the backend needs them
 };
 
 class Graphics;
-
-// A bitmap converted for fast drawing onto one kind of target, at whole pixels.
-class CachedBitmap : public GraphicsObject {
- public:
-  CachedBitmap(const Bitmap& bitmap, Graphics& target);
-  ~CachedBitmap();
-};
 
 // A union of rectangles, for clipping.
 class Region : public GraphicsObject {
@@ -221,9 +221,15 @@ class Graphics : public GraphicsObject {
   TextSize measureString(std::string_view text, const Font& font);
 
   void drawImage(const Bitmap& bitmap, const RectF& destination);
-  void drawCachedBitmap(const CachedBitmap& bitmap, int x, int y);
+  // A premultiplied bitmap composited over the target at whole device pixels, inside the clip.
+  void drawBitmapAt(const Bitmap& bitmap, int x, int y);
 
  private:
   PointF translation_{0.0f, 0.0f};
   const Region* clip_ = nullptr;
+  Bitmap* target_ = nullptr;  // null for a device context
 };
+
+// Premultiplied "over" of `source` at (x, y) onto `target`, limited to the clip rectangles when
+// any are given (device pixels). Wine's GDI+ draws images at tens of nanoseconds a pixel.
+void compositeOver(Bitmap& target, const Bitmap& source, int x, int y, std::span<const RectF> clip);

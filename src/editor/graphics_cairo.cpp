@@ -209,8 +209,12 @@ void GraphicsPath::closeFigure() { static_cast<PathCommands*>(handle())->push_ba
 Bitmap::Bitmap(int width, int height) : width_(width), height_(height) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   adopt(surface, cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS ? 0 : kFailed);
+  if (status() != 0) return;
+  memory_ = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+  stride_ = cairo_image_surface_get_stride(surface);
 }
-Bitmap::Bitmap(int width, int height, int stride, void* pixels) : width_(width), height_(height) {
+Bitmap::Bitmap(int width, int height, int stride, void* pixels)
+    : width_(width), height_(height), stride_(stride), memory_(static_cast<std::uint32_t*>(pixels)) {
   cairo_surface_t* surface =
       cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, width, height, stride);
   adopt(surface, cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS ? 0 : kFailed);
@@ -220,18 +224,10 @@ Bitmap::~Bitmap() {
   release();
 }
 
-CachedBitmap::CachedBitmap(const Bitmap& bitmap, Graphics&) {
-  adopt(bitmap.valid() ? cairo_surface_reference(surfaceOf(bitmap)) : nullptr, bitmap.valid() ? 0 : kFailed);
-}
-CachedBitmap::~CachedBitmap() {
-  if (valid()) cairo_surface_destroy(static_cast<cairo_surface_t*>(handle()));
-  release();
-}
-
 Region::Region(std::span<const RectF> rects) : rects_(rects.begin(), rects.end()) { adopt(this, 0); }
 Region::~Region() { release(); }
 
-Graphics::Graphics(Bitmap& target) {
+Graphics::Graphics(Bitmap& target) : target_(&target) {
   cairo_t* cr = cairo_create(surfaceOf(target));
   adopt(cr, cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 0 : kFailed);
   cairo_translate(cr, kPixelOffset, kPixelOffset);
@@ -407,14 +403,12 @@ void Graphics::drawImage(const Bitmap& bitmap, const RectF& destination) {
   cairo_restore(cr);
 }
 
-void Graphics::drawCachedBitmap(const CachedBitmap& bitmap, int x, int y) {
-  cairo_t* cr = context(*this);
-  if (!bitmap.valid()) return;
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(bitmap.handle()), x, y);
-  cairo_paint(cr);
-  cairo_restore(cr);
+void Graphics::drawBitmapAt(const Bitmap& bitmap, int x, int y) {
+  if (!target_ || !bitmap.valid()) return;
+  cairo_surface_flush(surfaceOf(bitmap));
+  cairo_surface_flush(surfaceOf(*target_));
+  compositeOver(*target_, bitmap, x, y, clip_ ? clip_->rects() : std::span<const RectF>{});
+  cairo_surface_mark_dirty(surfaceOf(*target_));
 }
 
 // cairo needs no start; fontconfig keeps its own configuration for the process.

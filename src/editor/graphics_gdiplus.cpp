@@ -189,32 +189,25 @@ void GraphicsPath::addEllipse(const RectF& box) {
 }
 void GraphicsPath::closeFigure() { record(GdipClosePathFigure(static_cast<GpPath*>(handle()))); }
 
-Bitmap::Bitmap(int width, int height) : width_(width), height_(height) {
+Bitmap::Bitmap(int width, int height)
+    : width_(width), height_(height), stride_(4 * width), storage_(static_cast<std::size_t>(width) * height, 0u) {
+  memory_ = storage_.data();
   GpImage* bitmap = nullptr;
-  GpStatus status = GdipCreateBitmapFromScan0(width, height, 0, kGpPixelFormat32bppPARGB, nullptr, &bitmap);
+  GpStatus status = GdipCreateBitmapFromScan0(width, height, stride_, kGpPixelFormat32bppPARGB,
+                                              reinterpret_cast<BYTE*>(memory_), &bitmap);
   adopt(bitmap, status);
 }
-Bitmap::Bitmap(int width, int height, int stride, void* pixels) : width_(width), height_(height) {
+Bitmap::Bitmap(int width, int height, int stride, void* pixels)
+    : width_(width), height_(height), stride_(stride), memory_(static_cast<std::uint32_t*>(pixels)) {
   GpImage* bitmap = nullptr;
   // Premultiplied, though the panel is opaque: Wine's GDI+ blends into this format directly but
-  // into 32-bit RGB pixel by pixel through its slow generic path, thirty times slower.
+  // into 32-bit RGB pixel by pixel through a generic path.
   GpStatus status =
       GdipCreateBitmapFromScan0(width, height, stride, kGpPixelFormat32bppPARGB, static_cast<BYTE*>(pixels), &bitmap);
   adopt(bitmap, status);
 }
 Bitmap::~Bitmap() {
   if (valid()) GdipDisposeImage(imageOf(*this));
-  release();
-}
-
-CachedBitmap::CachedBitmap(const Bitmap& bitmap, Graphics& target) {
-  GpCachedBitmap* cached = nullptr;
-  GpStatus status = bitmap.valid() && target.valid() ? GdipCreateCachedBitmap(imageOf(bitmap), context(target), &cached)
-                                                     : kUnavailable;
-  adopt(cached, status);
-}
-CachedBitmap::~CachedBitmap() {
-  if (valid()) GdipDeleteCachedBitmap(static_cast<GpCachedBitmap*>(handle()));
   release();
 }
 
@@ -242,7 +235,7 @@ void prepare(GpGraphics* graphics) {
 
 }  // namespace
 
-Graphics::Graphics(Bitmap& target) {
+Graphics::Graphics(Bitmap& target) : target_(&target) {
   GpGraphics* graphics = nullptr;
   GpStatus status = target.valid() ? GdipGetImageGraphicsContext(imageOf(target), &graphics) : kUnavailable;
   adopt(graphics, status);
@@ -342,6 +335,14 @@ TextSize Graphics::measureString(std::string_view text, const Font& font) {
 void Graphics::drawImage(const Bitmap& bitmap, const RectF& destination) {
   record(GdipDrawImageRect(context(*this), imageOf(bitmap), destination.x, destination.y, destination.w, destination.h));
 }
-void Graphics::drawCachedBitmap(const CachedBitmap& bitmap, int x, int y) {
-  record(GdipDrawCachedBitmap(context(*this), static_cast<GpCachedBitmap*>(bitmap.handle()), x, y));
+void Graphics::drawBitmapAt(const Bitmap& bitmap, int x, int y) {
+  if (target_ && target_->pixels()) {
+    compositeOver(*target_, bitmap, x, y, clip_ ? clip_->rects() : std::span<const RectF>{});
+    return;
+  }
+  GpStatus status = GdipResetWorldTransform(context(*this));
+  record(status);
+  record(GdipDrawImageRect(context(*this), imageOf(bitmap), static_cast<float>(x), static_cast<float>(y),
+                           static_cast<float>(bitmap.width()), static_cast<float>(bitmap.height())));
+  record(GdipTranslateWorldTransform(context(*this), translation_.x, translation_.y, kGpMatrixOrderPrepend));
 }

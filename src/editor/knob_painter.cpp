@@ -100,12 +100,7 @@ void drawTypedBubble(Painter& painter, const KnobSpec& knob, std::string_view ty
   drawText(painter, text, font(painter, 10.0f, true), box, painter.formats.centred, palette::accentAmberLight);
 }
 
-}  // namespace
-
-int knobBodyRadius(float radius) { return limit<int>(static_cast<int>(std::lround(radius)), 10, 72); }
-
-void drawKnob(Painter& painter, const KnobSpec& knob, float value, const KnobLook& look) {
-  float v = limit<float>(value, 0.0f, 1.0f);
+void drawKnobShape(Painter& painter, const KnobSpec& knob, float v, const KnobLook& look) {
   float cx = knob.centreX, cy = knob.centreY, r = knob.radius;
   bool wide = r >= 28.0f;
   ArcColours colours = knob.accent ? ArcColours{palette::accentAmber, palette::accentAmberLight}
@@ -135,4 +130,20 @@ void drawKnob(Painter& painter, const KnobSpec& knob, float value, const KnobLoo
   drawText(painter, formatKnobValue(knob, v), font(painter, wide ? 10.5f : 9.5f, false), valueBox,
            painter.formats.centred, look.hovered || look.dragged ? colours.light : 0xFFE0EAF6);
   if (look.typedTarget && !look.typedText.empty()) drawTypedBubble(painter, knob, look.typedText);
+}
+
+}  // namespace
+
+int knobBodyRadius(float radius) { return limit<int>(static_cast<int>(std::lround(radius)), 10, 72); }
+
+
+void drawKnob(Painter& painter, const KnobSpec& knob, float value, const KnobLook& look) {
+  float v = limit<float>(value, 0.0f, 1.0f);
+  PictureKey key("knob");
+  key << knob.radius << knob.label << knob.format << knob.min << knob.max << knob.bipolar << knob.accent << knob.id << v
+      << look.hovered << look.dragged << look.typedTarget << look.typedText;
+  // Label above, value text below, and room for the typed-value bubble on either side.
+  float reach = knob.radius + 52;
+  RectF bounds{knob.centreX - 62, knob.centreY - reach, 124, 2 * reach};
+  paintPicture(painter, key, bounds, [&](Painter& inner) { drawKnobShape(inner, knob, v, look); });
 }

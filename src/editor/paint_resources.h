@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "editor/graphics.h"
-#include "editor/text_cache.h"
+#include "editor/picture_cache.h"
 
 constexpr int kFontTableSize = 24;  // distinct sizes and weights the panel uses
 
@@ -24,7 +24,7 @@ struct FontTable {
 
 struct SharedPaint {
   FontTable fonts;
-  TextCache text;
+  PictureCache pictures;
 };
 
 // Bodies by rounded radius 10..72, each rendered once at four times its size.

@@ -30,9 +30,7 @@ void paintMark(Painter& painter) {
   drawText(painter, "KV-16 // DRUM WORKSTATION", font(painter, 8.3f, false), PointF{29, 26.5f}, 0xFF72849C);
 }
 
-}  // namespace
-
-void paintChassis(Painter& painter) {
+void paintChassisShape(Painter& painter) {
   Graphics& graphics = painter.graphics;
   LinearGradientBrush canvas({0, 0}, {0, 860}, 0xFF070A11, 0xFF04060B);
   graphics.fillRectangle(canvas, {0, 0, kCanvasWidth, kCanvasHeight});
@@ -47,8 +45,14 @@ void paintChassis(Painter& painter) {
   graphics.drawPath(frame, outline);
 }
 
+}  // namespace
+
+void paintChassis(Painter& painter) {
+  paintPicture(painter, PictureKey("chassis"), {0, 0, kCanvasWidth, kCanvasHeight}, paintChassisShape);
+}
+
 void paintHeader(Painter& painter, const PanelView& view) {
-  paintMark(painter);
+  paintPicture(painter, PictureKey("mark"), {14, 4, 200, 38}, paintMark);
   const EditorState& editor = view.editor;
   int kit = clampKit(editor.link.currentKit ? *editor.link.currentKit : 0);
   std::string kitText = "KIT " + paddedText(kit + 1, 3) + "/320: " + kitRow(kit).name + "  \u25BE";

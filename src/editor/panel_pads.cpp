@@ -43,25 +43,32 @@ void paintVelocityStrip(Painter& painter, float x, float y, float hit, float lev
   fillRect(painter, {x + 3, y + 54 - height, 3.5f, height}, colour);
 }
 
-void paintPad(Painter& painter, const PanelView& view, int i) {
+struct PadLook {
+  int pad;
+  bool selected;
+  float level;  // the meter, in the timer's steps of 1/96
+  float hit;
+  bool sensing, muted, soloed;
+  const char* name;
+};
+
+void paintPadShape(Painter& painter, const PadLook& look) {
+  int i = look.pad;
   float x = spaced(26, 157, i % 4), y = spaced(575, 64, i / 4);
-  if (!painter.graphics.visible({x - 3, y - 3, 157, 64})) return;
-  const EditorState& editor = view.editor;
-  bool selected = i == view.pad;
-  float level = limit<float>(editor.padMeterDisplay[i], 0.0f, 1.0f);
+  bool selected = look.selected;
+  float level = look.level;
   Argb top = selected ? argb(255, 22, 34, 48) : argb(255, 16, 21, 30);
   Argb bottom = selected ? argb(255, 15, 23, 34) : argb(255, 11, 15, 22);
   if (level > 0.01f) top = lifted(top, level, 90, 145, 185);
-  LinearGradientBrush body({x, y}, {x, y + 58}, top, bottom);
-  fillRounded(painter, {x, y, 151, 58}, 5, body);
+  fillRoundedGradient(painter, {x, y, 151, 58}, 5, top, bottom);
   strokeRounded(painter, {x, y, 151, 58}, 5, selected ? palette::accentCyanLight : palette::slateGlass,
                 selected ? 1.6f : 1.0f);
-  bool sensing = editor.midiVelocity.load();
-  float hit = editor.padHitVelocity[i].load();
+  bool sensing = look.sensing;
+  float hit = look.hit;
   paintVelocityStrip(painter, x, y, hit, level, sensing);
   drawText(painter, paddedText(i + 1, 2) + "  " + kNoteNames[i], font(painter, 8.0f, true), {x + 10, y + 4, 84, 12},
            painter.formats.left, selected ? palette::accentCyanLight : palette::textDim);
-  drawText(painter, view.padName(i), font(painter, 9.0f, true), {x + 10, y + 17, 133, 16}, painter.formats.left,
+  drawText(painter, look.name, font(painter, 9.0f, true), {x + 10, y + 17, 133, 16}, painter.formats.left,
            selected ? palette::textBright : palette::textMid);
   if (sensing)
     drawText(painter, "VEL " + wholeText(static_cast<int>(127 * limit<float>(hit, 0.0f, 1.0f) + 0.5f)),
@@ -70,14 +77,32 @@ void paintPad(Painter& painter, const PanelView& view, int i) {
   else
     drawText(painter, "FIXED 127", font(painter, 8.0f, true), {x + 10, y + 37, 80, 16}, painter.formats.left,
              palette::accentAmber);
-  const PadChannel& pad = view.engine.pads[i];
-  bool muted = pad.mute.load();
+  bool muted = look.muted;
   RectF mute{x + 101, y + 37, 21, 16};
   drawWell(painter, mute, 3, muted ? argb(220, 214, 62, 74) : palette::panelDark,
            muted ? argb(255, 255, 138, 148) : palette::borderGlass);
   drawText(painter, "M", font(painter, 8.0f, true), mute, painter.formats.centred, muted ? 0xFFFFFFFF : palette::textDim);
   drawButton(painter, {x + 125, y + 37, 21, 16}, "S",
-             {.active = pad.solo.load(), .amber = true, .fontPixels = 8.0f, .radius = 3.0f});
+             {.active = look.soloed, .amber = true, .fontPixels = 8.0f, .radius = 3.0f});
+}
+
+void paintPad(Painter& painter, const PanelView& view, int i) {
+  float x = spaced(26, 157, i % 4), y = spaced(575, 64, i / 4);
+  const EditorState& editor = view.editor;
+  const PadChannel& pad = view.engine.pads[i];
+  float level = static_cast<float>(static_cast<int>(limit<float>(editor.padMeterDisplay[i], 0.0f, 1.0f) * 96)) / 96;
+  PadLook look{i,
+               i == view.pad,
+               level,
+               editor.padHitVelocity[i].load(),
+               editor.midiVelocity.load(),
+               pad.mute.load(),
+               pad.solo.load(),
+               view.padName(i)};
+  PictureKey key("pad");
+  key << i << look.selected << look.level << look.hit << look.sensing << look.muted << look.soloed
+      << std::string_view(look.name);
+  paintPicture(painter, key, {x - 3, y - 3, 157, 64}, [&](Painter& inner) { paintPadShape(inner, look); });
 }
 
 std::string stripTitle(const PanelView& view) {

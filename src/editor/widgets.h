@@ -27,6 +27,15 @@ struct Painter {
 constexpr float spaced(float origin, float pitch, int index) { return origin + pitch * static_cast<float>(index); }
 
 const Font& font(Painter& painter, float pixels, bool bold);
+
+// Paints through the picture cache: `paint` runs with a painter on the picture on a miss.
+template <typename Paint>
+void paintPicture(Painter& painter, const PictureKey& key, const RectF& bounds, const Paint& paint) {
+  drawPicture(painter.graphics, painter.shared.pictures, key, bounds, [&painter, &paint](Graphics& target) {
+    Painter inner{target, painter.shared, painter.knobBodies, painter.formats};
+    paint(inner);
+  });
+}
 void drawText(Painter& painter, std::string_view text, const Font& font, const RectF& box, const StringFormat& format,
               Argb colour);
 void drawText(Painter& painter, std::string_view text, const Font& font, PointF origin, Argb colour);
@@ -35,6 +44,8 @@ void drawText(Painter& painter, std::string_view text, const Font& font, PointF 
 void addRoundedRect(GraphicsPath& path, const RectF& rect, float radius);
 void fillRounded(Painter& painter, const RectF& rect, float radius, const Brush& brush);
 void fillRounded(Painter& painter, const RectF& rect, float radius, Argb fill);
+// A vertical gradient from the top edge to the bottom edge.
+void fillRoundedGradient(Painter& painter, const RectF& rect, float radius, Argb top, Argb bottom);
 void strokeRounded(Painter& painter, const RectF& rect, float radius, Argb colour, float width);
 // Fill and 1 px border, the recessed boxes and meter wells.
 void drawWell(Painter& painter, const RectF& rect, float radius, Argb fill, Argb border);

@@ -41,10 +41,11 @@ class EditorCanvas : public ::testing::Test {
   // Pixels in a box that differ from the box's most common colour by more than `tolerance`.
   int inkIn(int left, int top, int width, int height, int tolerance = 40) const;
 
+  // Into the build tree, for looking at.
   void save(const std::string& name) const {
     Picture picture{kCanvasWidth, kCanvasHeight, pixels};
     std::string error;
-    EXPECT_TRUE(writePicture(picture, name, error)) << error;
+    EXPECT_TRUE(writePicture(picture, std::string(KORVEL_PICTURE_FOLDER) + "/" + name, error)) << error;
   }
 
   InstancePtr instance;
