@@ -28,6 +28,23 @@ constexpr Section kSections[] = {
     {{0, 836, 1280, 24}, {}, paintFooter},
 };
 
+// One opaque picture of everything static, for each layout of the step grid.
+void paintBackground(Painter& painter, const PanelView& view) {
+  int layout = limit<int>(view.editor.view, 0, 2);
+  bool delayStrip = layout == 0 && view.editor.graphTab == 7;
+  PictureKey key("background");
+  key << layout << delayStrip;
+  paintPicture(painter, key, {0, 0, kCanvasWidth, kCanvasHeight}, [&](Painter& inner) {
+    paintChassis(inner);
+    paintRibbonGround(inner);
+    paintSequencerGround(inner);
+    paintGridGround(inner, layout, delayStrip);
+    paintBaysGround(inner);
+    paintPadsGround(inner);
+    paintFooterGround(inner);
+  });
+}
+
 bool touched(const Graphics& graphics, const Section& section) {
   return graphics.visible(section.first) || (section.second.w > 0 && graphics.visible(section.second));
 }
@@ -69,7 +86,7 @@ void paintEditor(Graphics& graphics, EditorState& editor, SharedPaint& shared, K
   StringFormats formats;
   Painter painter{graphics, shared, knobBodies, formats};
   PanelView view = makePanelView(editor);
-  paintChassis(painter);
+  paintBackground(painter, view);
   markSectionEnd(timing, 0);
   for (int section = 0; section < static_cast<int>(std::size(kSections)); ++section) {
     if (touched(graphics, kSections[section])) kSections[section].paint(painter, view);

@@ -14,12 +14,16 @@ float graphX(float hertz) {
   return kGraphX + kGraphWidth * (std::log10(hertz) - std::log10(20.0f)) / (std::log10(20000.0f) - std::log10(20.0f));
 }
 
-void paintSampleBay(Painter& painter) {
+void paintSampleBayGround(Painter& painter) {
   drawPanel(painter, {16, 370, 719, 189}, "", false, 8);
   drawWell(painter, {22, 376, 708, 67}, 5, palette::wellDark, palette::wellEdge);
   drawWell(painter, {22, 449, 708, 75}, 5, palette::wellDark, palette::wellEdge);
   drawLine(painter, {24, 409.5f}, {728, 409.5f}, 0x1C7896B8, 1.0f);
   drawLine(painter, {24, 486.5f}, {728, 486.5f}, 0x1C7896B8, 1.0f);
+  drawWell(painter, {478, 530, 224, 22}, 4, palette::wellDark, palette::wellEdge);
+}
+
+void paintSampleBay(Painter& painter) {
   struct SampleButton {
     float x, w;
     const char* text;
@@ -33,7 +37,6 @@ void paintSampleBay(Painter& painter) {
                {.active = button.active, .amber = button.amber, .fontPixels = 8.5f});
   drawButton(painter, {450, 530, 24, 22}, "<", {.fontPixels = 9.5f});
   drawButton(painter, {706, 530, 24, 22}, ">", {.fontPixels = 9.5f});
-  drawWell(painter, {478, 530, 224, 22}, 4, palette::wellDark, palette::wellEdge);
   drawText(painter, "< PREV / NEXT SAMPLE >", font(painter, 8.0f, true), {478, 530, 224, 22}, painter.formats.centred,
            palette::textDim);
 }
@@ -73,38 +76,51 @@ void paintGraphGround(Painter& painter) {
              painter.formats.centred, palette::textDim);
 }
 
-void paintEqBay(Painter& painter, const PanelView& view) {
-  std::string padEq = "PAD " + paddedText(view.pad + 1, 2) + " EQ";
-  drawPanel(painter, {744, 370, 520, 190}, padEq + " // PER-VOICE", false, 7);
-  drawButton(painter, {1020, 375, 94, 19}, padEq, {.active = true, .fontPixels = 8.8f});
-  drawButton(painter, {1118, 375, 94, 19}, "MASTER EQ", {.amber = true, .fontPixels = 8.8f});
-  drawButton(painter, {1216, 375, 40, 19}, "RST", {.fontPixels = 8.8f});
+void paintEqBayGround(Painter& painter) {
+  drawPanel(painter, {744, 370, 520, 190}, "", false, 7);
   paintGraphGround(painter);
-  constexpr const char* kEdits[] = {"NORM", "REV", "SNAP", "CRUSH", "DEC", "FOLD", "RING", "M/S", "RSYN", "SUB"};
-  for (int k = 0; k < 10; ++k)
-    drawButton(painter, {spaced(752, 50.6f, k), 515, 48, 20}, kEdits[k], {.fontPixels = 8.5f, .radius = 3.5f});
   drawWell(painter, {752, 538, 504, 17}, 3.5f, argb(42, 180, 56, 68), argb(155, 224, 98, 108));
   drawText(painter, "RESET SAMPLE BUFFER (RESTORE ORIGINAL)", font(painter, 8.0f, true), {752, 538, 504, 17},
            painter.formats.centred, argb(245, 248, 178, 184));
 }
 
+void paintEqBay(Painter& painter, const PanelView& view) {
+  std::string padEq = "PAD " + paddedText(view.pad + 1, 2) + " EQ";
+  drawPanelTitle(painter, {744, 370, 520, 190}, padEq + " // PER-VOICE", false);
+  drawButton(painter, {1020, 375, 94, 19}, padEq, {.active = true, .fontPixels = 8.8f});
+  drawButton(painter, {1118, 375, 94, 19}, "MASTER EQ", {.amber = true, .fontPixels = 8.8f});
+  drawButton(painter, {1216, 375, 40, 19}, "RST", {.fontPixels = 8.8f});
+  constexpr const char* kEdits[] = {"NORM", "REV", "SNAP", "CRUSH", "DEC", "FOLD", "RING", "M/S", "RSYN", "SUB"};
+  for (int k = 0; k < 10; ++k)
+    drawButton(painter, {spaced(752, 50.6f, k), 515, 48, 20}, kEdits[k], {.fontPixels = 8.5f, .radius = 3.5f});
+}
+
 }  // namespace
+
+void paintBaysGround(Painter& painter) {
+  paintSampleBayGround(painter);
+  paintEqBayGround(painter);
+}
 
 void paintBays(Painter& painter, const PanelView& view) {
   if (painter.graphics.visible({14, 368, 724, 194})) paintSampleBay(painter);
   if (painter.graphics.visible({742, 368, 524, 194})) paintEqBay(painter, view);
 }
 
-void paintFooter(Painter& painter, const PanelView& view) {
+void paintFooterGround(Painter& painter) {
   fillRect(painter, {0, 838, kCanvasWidth, 22}, argb(255, 8, 10, 15));
   drawLine(painter, {0, 838}, {kCanvasWidth, 838}, argb(95, 42, 58, 82), 1.0f);
   const Font& small = font(painter, 8.0f, true);
   drawText(painter, "KORVEL VESKO v3.6.0 // KV-16", small, {16, 840, 220, 18}, painter.formats.left, palette::accentCyan);
+  drawText(painter, "F1 = HOTKEYS", small, {1108, 840, 130, 18}, painter.formats.right, palette::accentCyan);
+  SolidBrush dot(palette::signalGreen);
+  painter.graphics.fillEllipse(dot, {1252, 845.5f, 7, 7});
+}
+
+void paintFooter(Painter& painter, const PanelView& view) {
+  const Font& small = font(painter, 8.0f, true);
   std::string statistics = "320 STUDIO KITS  |  " + wholeText(view.editor.link.librarySampleCount) +
                            " CC0 SAMPLES  |  CLICK KNOB + TYPE VALUE";
   drawText(painter, statistics, small, {224, 840, 440, 18}, painter.formats.left, palette::textDim);
   drawText(painter, "EDIT KEYS  (TAB = PAD KEYS)", small, {690, 840, 390, 18}, painter.formats.right, palette::textDim);
-  drawText(painter, "F1 = HOTKEYS", small, {1108, 840, 130, 18}, painter.formats.right, palette::accentCyan);
-  SolidBrush dot(palette::signalGreen);
-  painter.graphics.fillEllipse(dot, {1252, 845.5f, 7, 7});
 }

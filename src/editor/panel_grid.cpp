@@ -22,6 +22,9 @@ struct Grid {
   float scale;
 };
 
+constexpr Grid kFullGrid{162, 177, 162};
+constexpr Grid kDelayGrid{198, 141, 132};  // below the delay strip
+
 struct StepColours {
   Argb top, bottom, edge, outline;
 };
@@ -73,7 +76,7 @@ float stepValue(const StepCell& cell, int tab) {
   }
 }
 
-void paintColumns(Painter& painter, const PanelView& view, const Grid& grid) {
+void paintColumns(Painter& painter, const Grid& grid) {
   for (int k = 1; k <= 3; ++k) {
     float y = kBaseline - static_cast<float>(k) * grid.scale / 4;
     drawLine(painter, {26, y}, {1254, y}, argb(16, 130, 162, 198), 1.0f);
@@ -84,11 +87,14 @@ void paintColumns(Painter& painter, const PanelView& view, const Grid& grid) {
     fillRect(painter, {x + 1.5f, grid.top, 74, grid.height}, beat ? argb(255, 11, 15, 24) : argb(255, 7, 10, 16));
     if (s > 0) drawLine(painter, {x, grid.top}, {x, 339}, beat ? argb(75, 58, 76, 104) : argb(36, 36, 48, 68), 1.0f);
     if (beat) fillRect(painter, {x + 3, grid.top + 1, 71, 1.8f}, argb(175, 226, 188, 122));
-    if (s == view.playingStep) {
-      fillRect(painter, {x + 1.5f, grid.top, 74, grid.height}, argb(28, 226, 188, 122));
-      drawLine(painter, {x + 1.5f, grid.top}, {x + 1.5f, grid.top + grid.height}, argb(200, 246, 218, 162), 1.5f);
-    }
   }
+}
+
+void paintPlayhead(Painter& painter, const Grid& grid, int step) {
+  if (step < 0) return;
+  float x = columnX(step);
+  fillRect(painter, {x + 1.5f, grid.top, 74, grid.height}, argb(28, 226, 188, 122));
+  drawLine(painter, {x + 1.5f, grid.top}, {x + 1.5f, grid.top + grid.height}, argb(200, 246, 218, 162), 1.5f);
 }
 
 void paintBadges(Painter& painter, const StepCell& cell, float x, float top) {
@@ -126,12 +132,9 @@ void paintStepNumber(Painter& painter, const StepCell& cell, int s, bool playing
 
 void paintPadFocus(Painter& painter, const PanelView& view) {
   int tab = limit<int>(view.editor.graphTab, 0, 7);
-  Grid grid{162, 177, 162};
-  if (tab == 7) {
-    paintDelayStrip(painter, view);
-    grid = {198, 141, 132};
-  }
-  paintColumns(painter, view, grid);
+  const Grid& grid = tab == 7 ? kDelayGrid : kFullGrid;
+  if (tab == 7) paintDelayStrip(painter, view);
+  paintPlayhead(painter, grid, view.playingStep);
   bool amber = tab == 1 || tab == 2 || tab == 6;
   const StepColours& colours = amber ? kAmberSteps : kCyanSteps;
   const Bar& bar = view.current().lanes[view.pad].bars[view.bar];
@@ -210,8 +213,11 @@ void paintMixer(Painter& painter, const PanelView& view) {
 
 }  // namespace
 
+void paintGridGround(Painter& painter, int view, bool delayStrip) {
+  if (view == 0) paintColumns(painter, delayStrip ? kDelayGrid : kFullGrid);
+}
+
 void paintStepGrid(Painter& painter, const PanelView& view) {
-  drawWell(painter, {24, 161, 1232, 197}, 6, palette::wellDark, palette::wellEdge);
   switch (limit<int>(view.editor.view, 0, 2)) {
     case 1: paintAllPads(painter, view); break;
     case 2: paintMixer(painter, view); break;

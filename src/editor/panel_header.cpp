@@ -30,7 +30,9 @@ void paintMark(Painter& painter) {
   drawText(painter, "KV-16 // DRUM WORKSTATION", font(painter, 8.3f, false), PointF{29, 26.5f}, 0xFF72849C);
 }
 
-void paintChassisShape(Painter& painter) {
+}  // namespace
+
+void paintChassis(Painter& painter) {
   Graphics& graphics = painter.graphics;
   LinearGradientBrush canvas({0, 0}, {0, 860}, 0xFF070A11, 0xFF04060B);
   graphics.fillRectangle(canvas, {0, 0, kCanvasWidth, kCanvasHeight});
@@ -43,12 +45,6 @@ void paintChassisShape(Painter& painter) {
   GraphicsPath outline;
   outline.addRectangle({0.5f, 0.5f, 1279, 859});
   graphics.drawPath(frame, outline);
-}
-
-}  // namespace
-
-void paintChassis(Painter& painter) {
-  paintPicture(painter, PictureKey("chassis"), {0, 0, kCanvasWidth, kCanvasHeight}, paintChassisShape);
 }
 
 void paintHeader(Painter& painter, const PanelView& view) {

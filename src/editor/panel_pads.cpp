@@ -130,7 +130,6 @@ void paintSidechain(Painter& painter, const PanelView& view) {
              {.active = keyed, .amber = true, .fontPixels = 8.6f});
   drawButton(painter, {1148, 764, 102, 22}, "SC SRC: PAD " + paddedText(limit<int>(source, 0, 15) + 1, 2),
              {.fontPixels = 8.4f});
-  drawWell(painter, {1030, 794, 220, 22}, 4, palette::wellDark, palette::wellEdge);
   float gain = sidechain.scGain.load(std::memory_order_relaxed);
   float width = 214 * limit<float>(1 - gain, 0.0f, 1.0f);
   if (width > 1.5f) {
@@ -143,22 +142,27 @@ void paintSidechain(Painter& painter, const PanelView& view) {
 
 }  // namespace
 
-void paintPads(Painter& painter, const PanelView& view) {
+void paintPadsGround(Painter& painter) {
   drawPanel(painter, {16, 566, 642, 268}, "", false, 7);
+  drawPanel(painter, {666, 566, 598, 268}, "", false, 7);
+  drawLine(painter, {678, 672}, {1252, 672}, argb(55, 58, 78, 108), 1.0f);
+  drawLine(painter, {678, 750}, {1252, 750}, argb(55, 58, 78, 108), 1.0f);
+  drawWell(painter, {1030, 794, 220, 22}, 4, palette::wellDark, palette::wellEdge);
+}
+
+void paintPads(Painter& painter, const PanelView& view) {
   for (int i = 0; i < kPadCount; ++i) paintPad(painter, view, i);
 }
 
 void paintChannelStrip(Painter& painter, const PanelView& view) {
   const EditorState& editor = view.editor;
-  drawPanel(painter, {666, 566, 598, 268}, stripTitle(view), false, 7);
+  drawPanelTitle(painter, {666, 566, 598, 268}, stripTitle(view), false);
   bool sensing = editor.midiVelocity.load();
   drawButton(painter, {916, 573, 214, 21}, sensing ? "VEL SENSORS: ON (TOUCH)" : "VEL SENSORS: OFF (FIXED)",
              {.active = sensing, .hover = editor.hoverVelSensors, .fontPixels = 8.8f});
   drawButton(painter, {1138, 573, 24, 21}, "<", {.fontPixels = 9.5f});
   drawButton(painter, {1166, 573, 54, 21}, "SMPL", {.fontPixels = 9.0f});
   drawButton(painter, {1224, 573, 24, 21}, ">", {.fontPixels = 9.5f});
-  drawLine(painter, {678, 672}, {1252, 672}, argb(55, 58, 78, 108), 1.0f);
-  drawLine(painter, {678, 750}, {1252, 750}, argb(55, 58, 78, 108), 1.0f);
   KnobSpec knobs[kKnobListLength];
   int count = buildKnobList(view.pad, knobs);
   for (int k = kRibbonKnobCount; k < count; ++k)

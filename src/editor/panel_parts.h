@@ -23,7 +23,15 @@ struct PanelView {
 
 PanelView makePanelView(const EditorState& editor);
 
+// What never changes while the view stays: chassis, panel bodies, frames, labels, the grid's columns.
 void paintChassis(Painter& painter);
+void paintRibbonGround(Painter& painter);
+void paintSequencerGround(Painter& painter);
+void paintGridGround(Painter& painter, int view, bool delayStrip);
+void paintBaysGround(Painter& painter);
+void paintPadsGround(Painter& painter);
+void paintFooterGround(Painter& painter);
+
 void paintHeader(Painter& painter, const PanelView& view);
 void paintRibbon(Painter& painter, const PanelView& view);
 void paintSequencerTabs(Painter& painter, const PanelView& view);

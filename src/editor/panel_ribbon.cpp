@@ -25,7 +25,6 @@ void label(Painter& painter, std::string_view text, const RectF& box) {
 void paintGrooveRow(Painter& painter, const PanelView& view) {
   const EditorState& editor = view.editor;
   const Pattern& pattern = view.current();
-  label(painter, "GROOVE", {18, 60, 30, 22});
   int page = limit<int>(editor.groovePage, 0, kLastGroovePage);
   for (int i = 0; i < kGroovesPerPage; ++i) {
     int groove = kGroovesPerPage * page + i;
@@ -34,8 +33,6 @@ void paintGrooveRow(Painter& painter, const PanelView& view) {
   }
   rowButton(painter, 318, 60, 24, "<", {.active = page > 0});
   rowButton(painter, 346, 60, 24, ">", {.active = page < kLastGroovePage});
-  drawSeparator(painter, {392, 62}, {392, 80});
-  label(painter, "BAR", {399, 60, 26, 22});
   int shownBar = limit<int>(view.engine.sequencer.shownBar.load(), 0, kBarCount - 1);
   for (int b = 0; b < kBarCount; ++b) {
     float x = spaced(428, 28, b);
@@ -45,7 +42,6 @@ void paintGrooveRow(Painter& painter, const PanelView& view) {
     if (enabled) fillRect(painter, {x + 4, 61.5f, 16, 2}, current ? palette::accentAmberLight : palette::accentCyan);
     if (b == shownBar) fillRect(painter, {x + 4, 78.5f, 16, 2.2f}, palette::accentAmberLight);
   }
-  drawSeparator(painter, {658, 62}, {658, 80});
   rowButton(painter, 666, 60, 48, "DUP", {.fontPixels = 8.8f});
   int enabledBars = countEnabledBars(pattern);
   bool chained = pattern.lanes[view.pad].chain.load() && enabledBars > 1;
@@ -63,13 +59,10 @@ const char* outputModeText(int mode) {
 }
 
 void paintKitRow(Painter& painter, const PanelView& view) {
-  label(painter, "KIT", {22, 89, 24, 22});
   rowButton(painter, 50, 89, 84, "LOAD DIR", {.active = view.editor.link.librarySampleCount > 0});
   rowButton(painter, 140, 89, 84, "RAND KIT", {});
   int mode = limit<int>(view.engine.mix.outputMode.load(), 0, 2);
   rowButton(painter, 230, 89, 112, outputModeText(mode), {.active = mode != 0, .amber = mode == 1});
-  drawSeparator(painter, {352, 91}, {352, 109});
-  label(painter, "VIEW", {360, 89, 36, 22});
   constexpr const char* kViews[] = {"[1] PAD FOCUS", "[16] ALL PADS", "[MIX] MIXER"};
   for (int j = 0; j < 3; ++j)
     rowButton(painter, spaced(400, 106, j), 89, 100, kViews[j], {.active = j == view.editor.view, .amber = true});
@@ -80,8 +73,6 @@ void paintKitRow(Painter& painter, const PanelView& view) {
 }
 
 void paintMasterMeters(Painter& painter, const PanelView& view) {
-  drawWell(painter, {1222, 60, 8, 47}, 2, palette::wellDark, palette::wellEdge);
-  drawWell(painter, {1236, 60, 8, 47}, 2, palette::wellDark, palette::wellEdge);
   float levels[2] = {limit<float>(view.engine.mix.peakLeft.load(), 0.0f, 1.0f),
                      limit<float>(view.engine.mix.peakRight.load(), 0.0f, 1.0f)};
   LinearGradientBrush bar({0, 107}, {0, 60}, palette::accentCyan, palette::accentAmberLight);
@@ -89,23 +80,35 @@ void paintMasterMeters(Painter& painter, const PanelView& view) {
     float height = 45 * levels[side];
     if (height > 0.5f) painter.graphics.fillRectangle(bar, {side ? 1237.0f : 1223.0f, 106 - height, 6, height});
   }
-  drawText(painter, "L", font(painter, 8.0f, true), {1220, 108, 12, 10}, painter.formats.centred, palette::textDim);
-  drawText(painter, "R", font(painter, 8.0f, true), {1234, 108, 12, 10}, painter.formats.centred, palette::textDim);
 }
 
 }  // namespace
 
-void paintRibbon(Painter& painter, const PanelView& view) {
+void paintRibbonGround(Painter& painter) {
   drawPanel(painter, {16, 52, 950, 68}, "", false, 7);
+  label(painter, "GROOVE", {18, 60, 30, 22});
+  drawSeparator(painter, {392, 62}, {392, 80});
+  label(painter, "BAR", {399, 60, 26, 22});
+  drawSeparator(painter, {658, 62}, {658, 80});
+  label(painter, "KIT", {22, 89, 24, 22});
+  drawSeparator(painter, {352, 91}, {352, 109});
+  label(painter, "VIEW", {360, 89, 36, 22});
+  drawPanel(painter, {974, 52, 290, 68}, "", true, 7);
+  drawSeparator(painter, {1210, 61}, {1210, 111});
+  drawWell(painter, {1222, 60, 8, 47}, 2, palette::wellDark, palette::wellEdge);
+  drawWell(painter, {1236, 60, 8, 47}, 2, palette::wellDark, palette::wellEdge);
+  drawText(painter, "L", font(painter, 8.0f, true), {1220, 108, 12, 10}, painter.formats.centred, palette::textDim);
+  drawText(painter, "R", font(painter, 8.0f, true), {1234, 108, 12, 10}, painter.formats.centred, palette::textDim);
+}
+
+void paintRibbon(Painter& painter, const PanelView& view) {
   paintGrooveRow(painter, view);
   paintKitRow(painter, view);
-  drawPanel(painter, {974, 52, 290, 68}, "", true, 7);
   KnobSpec knobs[kKnobListLength];
   buildKnobList(view.pad, knobs);
   for (int k = 0; k < kRibbonKnobCount; ++k)
     drawKnob(painter, knobs[k], view.parameter(knobs[k].id),
              {.hovered = view.editor.knobHover == knobs[k].id, .dragged = view.editor.knobDrag == knobs[k].id,
               .typedTarget = view.editor.valueEntryTarget == knobs[k].id, .typedText = {}});
-  drawSeparator(painter, {1210, 61}, {1210, 111});
   paintMasterMeters(painter, view);
 }

@@ -4,15 +4,19 @@
 #include "engine/engine.h"
 #include "shared/limit.h"
 
-void paintSequencerTabs(Painter& painter, const PanelView& view) {
+void paintSequencerGround(Painter& painter) {
   drawPanel(painter, {16, 126, 1248, 238}, "", false, 8);
+  drawSeparator(painter, {638, 135}, {638, 153});
+  drawText(painter, "ROLL", font(painter, 8.0f, true), {646, 133, 36, 22}, painter.formats.centred, palette::textDim);
+  drawWell(painter, {24, 161, 1232, 197}, 6, palette::wellDark, palette::wellEdge);
+}
+
+void paintSequencerTabs(Painter& painter, const PanelView& view) {
   constexpr const char* kTabs[] = {"VEL/RATCHET", "CUTOFF", "RESONANCE", "PITCH",
                                    "PAN",         "GATE",   "LATE/SWING", "DELAY"};
   for (int t = 0; t < 8; ++t)
     drawButton(painter, {spaced(24, 76, t), 133, 72, 22}, kTabs[t],
                {.active = t == view.editor.graphTab, .amber = t == 1, .fontPixels = 8.5f, .radius = 4});
-  drawSeparator(painter, {638, 135}, {638, 153});
-  drawText(painter, "ROLL", font(painter, 8.0f, true), {646, 133, 36, 22}, painter.formats.centred, palette::textDim);
   const StepDivision& division = view.engine.sequencer.division;
   int repeatDivision = limit<int>(division.repeatDivision.load(), 0, kDivisionCount - 1);
   constexpr const char* kDivisions[] = {"1/2", "1/4", "1/8", "1/16", "1/32", "1/64", "1/128", "1/256"};

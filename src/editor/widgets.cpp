@@ -26,9 +26,7 @@ void drawPanelShape(Painter& painter, const RectF& rect, std::string_view title,
   Pen border(palette::slateGlass, 1.0f);
   painter.graphics.drawPath(border, path);
   drawLine(painter, {rect.x + radius, rect.y + 1}, {rect.right() - radius, rect.y + 1}, 0x1EB4D6F6, 1.0f);
-  if (title.empty()) return;
-  fillRect(painter, {rect.x + 11, rect.y + 10.5f, 3, 11.5f}, amber ? palette::accentAmber : palette::accentCyan);
-  drawText(painter, title, font(painter, 10.0f, true), PointF{rect.x + 19, rect.y + 9.5f}, 0xFFCEDAEA);
+  drawPanelTitle(painter, rect, title, amber);
 }
 
 void drawButtonShape(Painter& painter, const RectF& rect, std::string_view text, const ButtonLook& look) {
@@ -169,6 +167,12 @@ void drawPanel(Painter& painter, const RectF& rect, std::string_view title, bool
   PictureKey key("panel");
   key << rect.w << rect.h << title << amber << radius;
   paintPicture(painter, key, rect, [&](Painter& inner) { drawPanelShape(inner, rect, title, amber, radius); });
+}
+
+void drawPanelTitle(Painter& painter, const RectF& rect, std::string_view title, bool amber) {
+  if (title.empty()) return;
+  fillRect(painter, {rect.x + 11, rect.y + 10.5f, 3, 11.5f}, amber ? palette::accentAmber : palette::accentCyan);
+  drawText(painter, title, font(painter, 10.0f, true), PointF{rect.x + 19, rect.y + 9.5f}, 0xFFCEDAEA);
 }
 
 void drawButton(Painter& painter, const RectF& rect, std::string_view text, const ButtonLook& look) {

@@ -55,6 +55,8 @@ void drawLine(Painter& painter, PointF from, PointF to, Argb colour, float width
 void drawSeparator(Painter& painter, PointF from, PointF to);
 
 void drawPanel(Painter& painter, const RectF& rect, std::string_view title, bool amber, float radius);
+// A panel's title and its bar, apart from its body.
+void drawPanelTitle(Painter& painter, const RectF& rect, std::string_view title, bool amber);
 
 struct ButtonLook {
   bool active = false;

@@ -215,6 +215,7 @@ bool parseEditorOption(ArgumentCursor& cursor, EditorOptions& options, std::stri
   if (name == "--program") return integerOption(cursor, 0, 0x7FFFFFFF, options.program, error);
   if (name == "--instances") return integerOption(cursor, 1, 8, options.instances, error);
   if (name == "--cycles") return integerOption(cursor, 0, 10000, options.cycles, error);
+  if (name == "--time-paints") return integerOption(cursor, 0, 100000, options.timedPaints, error);
   if (name == "--close-first") return numberOption(cursor, 0.0, 600.0, options.closeFirstAt, error);
   if (name == "--click") return parseClick(cursor, options, error);
   if (name == "--notes") {
@@ -323,6 +324,7 @@ void printUsage() {
       "      --close-first T          the first instance's editor closes at T seconds\n"
       "      --cycles N               open and close the editor N times first\n"
       "      --destroy-parent-first   at the end, destroy the parent window before effEditClose\n"
+      "      --time-paints N          then time N full paints (WM_PRINTCLIENT) and N idle timer ticks\n"
       "      prints a JSON report: events, output peaks per 0.1 s, the plug-in's graphics objects\n",
       kDefaultRenderSeconds, kDefaultNoteSeconds);
 }

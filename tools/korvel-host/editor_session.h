@@ -28,6 +28,7 @@ struct EditorOptions {
   double closeFirstAt = -1.0;       // when >= 0: the first instance's editor closes then
   int cycles = 0;                   // editor open and close cycles before the run
   bool destroyParentFirst = false;  // at the end, the parent window goes before effEditClose
+  int timedPaints = 0;              // full paints and idle timer ticks timed after the run
 };
 
 // Exit status 0 with a JSON report on standard output; 1 with a one-line error.

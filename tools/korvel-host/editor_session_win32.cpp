@@ -25,6 +25,7 @@ constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 constexpr double kLevelWindowSeconds = 0.1;
 constexpr DWORD kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr WPARAM kEditorTimer = 1001;  // the plug-in's own timer id
 
 struct CaptureRecord {
   std::string path;
@@ -47,6 +48,7 @@ struct SessionReport {
   int objectsOpen = -1;
   std::vector<EventRecord> events;
   int objectsAfterClose = 0;
+  std::vector<double> paintMs, idleTickMs;  // timed after the run
 };
 
 struct Session {
@@ -293,6 +295,44 @@ bool runTimeline(Session& session, const EditorOptions& options, std::string& er
   return ok;
 }
 
+// Milliseconds of each call; the editor is painted into a bitmap of its own size each time.
+std::vector<double> timeCalls(int count, HWND editor, UINT message, WPARAM wParam) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    SendMessageW(editor, message, wParam, 0);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+void timePaints(Session& session, int count) {
+  HWND editor = session.frames.empty() || !session.frames[0] ? nullptr : GetWindow(session.frames[0], GW_CHILD);
+  if (!editor || count <= 0) return;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 1280, 860);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  SendMessageW(editor, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);  // caches filled
+  session.report.paintMs = timeCalls(count, editor, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory));
+  for (int i = 0; i < 8; ++i) SendMessageW(editor, WM_TIMER, kEditorTimer, 0);  // at rest
+  session.report.idleTickMs = timeCalls(count, editor, WM_TIMER, kEditorTimer);
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
+void printTimes(JsonWriter& json, const char* name, const std::vector<double>& times) {
+  if (times.empty()) return;
+  jsonKey(json, name);
+  jsonBeginObject(json);
+  jsonRealField(json, "least", times.front());
+  jsonRealField(json, "median", times[times.size() / 2]);
+  jsonEndObject(json);
+}
+
 void printEvent(JsonWriter& json, const EventRecord& record) {
   jsonBeginObject(json);
   jsonRealField(json, "time", record.time);
@@ -349,6 +389,8 @@ void printReport(const Session& session) {
   for (float level : session.levels) jsonNumber(json, static_cast<double>(level));
   jsonEndArray(json);
   jsonIntegerField(json, "objectsAfterClose", report.objectsAfterClose);
+  printTimes(json, "paintMilliseconds", report.paintMs);
+  printTimes(json, "idleTickMilliseconds", report.idleTickMs);
   jsonEndObject(json);
   jsonFinish(json);
 }
@@ -394,6 +436,7 @@ int runEditor(const EditorOptions& options) {
     ok = runTimeline(session, options, error);
     session.running = false;
     audio.join();
+    timePaints(session, options.timedPaints);
   }
   for (size_t i = 0; i < session.frames.size(); ++i)
     closeEditorFrame(session.plugins[i], session.frames[i], options.destroyParentFirst);
