@@ -25,9 +25,23 @@ void setColour(cairo_t* cr, Argb colour) {
                         ((colour >> 24) & 0xFF) / 255.0);
 }
 
-void addStop(cairo_pattern_t* pattern, double offset, Argb colour) {
-  cairo_pattern_add_color_stop_rgba(pattern, offset, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                                    (colour & 0xFF) / 255.0, ((colour >> 24) & 0xFF) / 255.0);
+// Wine's GDI+ blends a gradient's colours premultiplied and cairo straight; between ends of
+// different alpha the two differ by up to a fifth, so the premultiplied blend is given as stops.
+void addStops(cairo_pattern_t* pattern, Argb from, Argb to) {
+  constexpr int kStops = 16;
+  int steps = (from >> 24) == (to >> 24) ? 1 : kStops;
+  double fromAlpha = (from >> 24) / 255.0, toAlpha = (to >> 24) / 255.0;
+  for (int i = 0; i <= steps; ++i) {
+    double t = static_cast<double>(i) / steps;
+    double alpha = fromAlpha + (toAlpha - fromAlpha) * t;
+    double channel[3];
+    for (int c = 0; c < 3; ++c) {
+      int shift = 16 - 8 * c;
+      double a = ((from >> shift) & 0xFF) * fromAlpha, b = ((to >> shift) & 0xFF) * toAlpha;
+      channel[c] = alpha > 0 ? (a + (b - a) * t) / alpha / 255.0 : 0.0;
+    }
+    cairo_pattern_add_color_stop_rgba(pattern, t, channel[0], channel[1], channel[2], alpha);
+  }
 }
 
 bool familyInstalled(const char* family) {
@@ -165,16 +179,14 @@ SolidBrush::SolidBrush(Argb colour) {
 
 LinearGradientBrush::LinearGradientBrush(PointF from, PointF to, Argb fromColour, Argb toColour) {
   cairo_pattern_t* pattern = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
-  addStop(pattern, 0.0, fromColour);
-  addStop(pattern, 1.0, toColour);
+  addStops(pattern, fromColour, toColour);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   adopt(pattern, cairo_pattern_status(pattern) == CAIRO_STATUS_SUCCESS ? 0 : kFailed);
 }
 
 PathGradientBrush::PathGradientBrush(const RectF& ellipse, Argb centreColour, Argb surroundColour) {
   cairo_pattern_t* pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-  addStop(pattern, 0.0, centreColour);
-  addStop(pattern, 1.0, surroundColour);
+  addStops(pattern, centreColour, surroundColour);
   // The unit circle stretched over the ellipse: user space to pattern space is the inverse.
   cairo_matrix_t matrix;
   cairo_matrix_init_translate(&matrix, ellipse.x + ellipse.w / 2.0, ellipse.y + ellipse.h / 2.0);

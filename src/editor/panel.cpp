@@ -30,8 +30,8 @@ constexpr Section kSections[] = {
 
 // One opaque picture of everything static, for each layout of the step grid.
 void paintBackground(Painter& painter, const PanelView& view) {
-  int layout = limit<int>(view.editor.view, 0, 2);
-  bool delayStrip = layout == 0 && view.editor.graphTab == 7;
+  int layout = view.layout;
+  bool delayStrip = layout == 0 && view.graphTab == 7;
   PictureKey key("background");
   key << layout << delayStrip;
   paintPicture(painter, key, {0, 0, kCanvasWidth, kCanvasHeight}, [&](Painter& inner) {
@@ -72,6 +72,8 @@ PanelView makePanelView(const EditorState& editor) {
                    pattern,
                    limit<int>(engine.patterns[pattern].currentBar.load(), 0, kBarCount - 1),
                    limit<int>(engine.sequencer.selectedPad.load(), 0, kPadCount - 1),
+                   limit<int>(editor.view, 0, 2),
+                   limit<int>(editor.graphTab, 0, 7),
                    playing,
                    playing ? step : -1};
 }

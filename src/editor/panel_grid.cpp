@@ -131,7 +131,7 @@ void paintStepNumber(Painter& painter, const StepCell& cell, int s, bool playing
 }
 
 void paintPadFocus(Painter& painter, const PanelView& view) {
-  int tab = limit<int>(view.editor.graphTab, 0, 7);
+  int tab = view.graphTab;
   const Grid& grid = tab == 7 ? kDelayGrid : kFullGrid;
   if (tab == 7) paintDelayStrip(painter, view);
   paintPlayhead(painter, grid, view.playingStep);
@@ -218,7 +218,7 @@ void paintGridGround(Painter& painter, int view, bool delayStrip) {
 }
 
 void paintStepGrid(Painter& painter, const PanelView& view) {
-  switch (limit<int>(view.editor.view, 0, 2)) {
+  switch (view.layout) {
     case 1: paintAllPads(painter, view); break;
     case 2: paintMixer(painter, view); break;
     default: paintPadFocus(painter, view); break;

@@ -14,6 +14,8 @@ struct PanelView {
   int pattern;      // currentPattern, 0..63
   int bar;          // the pattern's currentBar, 0..7
   int pad;          // selectedPad, 0..15
+  int layout;       // the grid's view, 0..2
+  int graphTab;     // 0..7
   bool playing;     // host or internal transport
   int playingStep;  // shownStep while playing, else -1
   const Pattern& current() const;

@@ -65,7 +65,7 @@ void paintKitRow(Painter& painter, const PanelView& view) {
   rowButton(painter, 230, 89, 112, outputModeText(mode), {.active = mode != 0, .amber = mode == 1});
   constexpr const char* kViews[] = {"[1] PAD FOCUS", "[16] ALL PADS", "[MIX] MIXER"};
   for (int j = 0; j < 3; ++j)
-    rowButton(painter, spaced(400, 106, j), 89, 100, kViews[j], {.active = j == view.editor.view, .amber = true});
+    rowButton(painter, spaced(400, 106, j), 89, 100, kViews[j], {.active = j == view.layout, .amber = true});
   const Pattern& pattern = view.current();
   std::string status = "GROOVE " + paddedText(view.pattern + 1, 2) + "  \u2022  BAR " + wholeText(view.bar + 1) + "/" +
                        wholeText(countEnabledBars(pattern)) + "  \u2022  PAD " + paddedText(view.pad + 1, 2);

@@ -16,7 +16,7 @@ void paintSequencerTabs(Painter& painter, const PanelView& view) {
                                    "PAN",         "GATE",   "LATE/SWING", "DELAY"};
   for (int t = 0; t < 8; ++t)
     drawButton(painter, {spaced(24, 76, t), 133, 72, 22}, kTabs[t],
-               {.active = t == view.editor.graphTab, .amber = t == 1, .fontPixels = 8.5f, .radius = 4});
+               {.active = t == view.graphTab, .amber = t == 1, .fontPixels = 8.5f, .radius = 4});
   const StepDivision& division = view.engine.sequencer.division;
   int repeatDivision = limit<int>(division.repeatDivision.load(), 0, kDivisionCount - 1);
   constexpr const char* kDivisions[] = {"1/2", "1/4", "1/8", "1/16", "1/32", "1/64", "1/128", "1/256"};

@@ -15,11 +15,14 @@
 class EditorCanvas : public ::testing::Test {
  protected:
   void SetUp() override {
+    freshInstance();
+    shared = acquireSharedPaint();
+    ASSERT_NE(shared, nullptr);
+  }
+  void freshInstance() {
     instance.reset(createInstance(nullptr));
     ASSERT_TRUE(instance);
     linkEditor(*instance);
-    shared = acquireSharedPaint();
-    ASSERT_NE(shared, nullptr);
   }
   void TearDown() override {
     knobBodies.bodies.clear();
