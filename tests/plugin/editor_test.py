@@ -48,6 +48,25 @@ def playing_column(picture):
     return brightest if reds[brightest] > others[-1] + 6 else None
 
 
+def solid_area_agreement(reference, other):
+    """Pixels (every second one) whose 5 x 5 neighbourhood is flat within 1 in the reference: how
+    many there are, how many the other picture matches within 2 per channel, the largest difference."""
+    solid = within = worst = 0
+    for y in range(2, reference.height - 2, 2):
+        rows = reference.rows[y - 2:y + 3]
+        for x in range(2, reference.width - 2, 2):
+            centre = rows[2][3 * x:3 * x + 3]
+            flat = all(abs(row[3 * (x + dx) + c] - centre[c]) <= 1
+                       for row in rows for dx in (-2, -1, 0, 1, 2) for c in range(3))
+            if not flat:
+                continue
+            solid += 1
+            difference = distance(centre, other.at(x, y))
+            worst = max(worst, difference)
+            within += difference <= 2
+    return solid, within, worst
+
+
 class EditorUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -136,6 +155,16 @@ class EditorUnderWine(unittest.TestCase):
         self.assertGreater(ink(png_file.read_png(last[0]["path"]), KIT_BOX), 150,
                            "text after the other editor closed")
         self.assertEqual(report["objectsAfterClose"], 0)
+
+    def test_the_image_backend_paints_solid_areas_as_gdiplus_does(self):
+        native, wine = self.capture_path("native-reference"), self.capture_path("wine-reference")
+        subprocess.run([korvel_host.setting("KORVEL_EDITOR_PICTURE"), str(native)], check=True,
+                       timeout=korvel_host.TIMEOUT_SECONDS)
+        self.run_editor("reference", "--seconds", "0.6", "--capture", f"0.4={wine}")
+        solid, within, worst = solid_area_agreement(png_file.read_png(native), png_file.read_png(wine))
+        print(f"solid pixels {solid}, within 2 per channel {within} ({100 * within / solid:.3f} %), worst {worst}")
+        self.assertGreater(solid, 100000, "most of the panel (every second pixel, each way) is solid areas")
+        self.assertGreaterEqual(within / solid, 0.999)
 
     def test_text_is_drawn_without_the_font_replacement(self):
         prefix = self.work / "prefix-without-replacement"
