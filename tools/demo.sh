@@ -26,6 +26,6 @@ echo "== 8 bars of the factory groove, kit 0, 120 BPM"
 
 echo
 echo "== The editor (KorvelVesko.dll under Wine) while the factory groove plays"
-KORVEL_WINE_XVFB=1 tests/plugin/wine_env.sh build/wine-demo "$windows_host" editor "$windows_plugin" \
+KORVEL_WINE_XVFB=1 tests/plugin/wine_env.sh build/wine-demo-editor "$windows_host" editor "$windows_plugin" \
   --seconds 2.4 --play --capture 2.2=out/editor.png >/dev/null
 echo "$(pwd)/out/editor.png"

@@ -170,11 +170,8 @@ class EditorUnderWine(unittest.TestCase):
         prefix = self.work / "prefix-without-replacement"
         wine_env = korvel_host.setting("KORVEL_WINE_ENV")
         subprocess.run([wine_env, str(prefix), "reg.exe", "delete", r"HKCU\Software\Wine\Fonts\Replacements", "/v",
-                        "Segoe UI", "/f"], capture_output=True, timeout=korvel_host.TIMEOUT_SECONDS)
-        # The Wine server of that command outlives it with a desktop made without a display; the
-        # editor's run must start a server of its own on its virtual display.
-        subprocess.run(["wineserver", "-k"], env={**os.environ, "WINEPREFIX": str(prefix)}, capture_output=True,
-                       timeout=korvel_host.TIMEOUT_SECONDS)
+                        "Segoe UI", "/f"], capture_output=True, timeout=korvel_host.TIMEOUT_SECONDS,
+                       env={**os.environ, "KORVEL_WINE_XVFB": "1"})
         shot = self.capture_path("no-replacement")
         self.run_editor("no-replacement", "--seconds", "0.6", "--capture", f"0.4={shot}", env_prefix=prefix)
         picture = png_file.read_png(shot)
