@@ -423,6 +423,10 @@ void Graphics::drawBitmapAt(const Bitmap& bitmap, int x, int y) {
   cairo_surface_mark_dirty(surfaceOf(*target_));
 }
 
-// cairo needs no start; fontconfig keeps its own configuration for the process.
+// cairo needs no start. When the last user stops, cairo's font caches and fontconfig's
+// configuration go too, as GDI+ ends with its shutdown; both come back on the next use.
 bool startGraphics() { return true; }
-void stopGraphics() {}
+void stopGraphics() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}

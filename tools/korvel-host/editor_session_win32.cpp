@@ -12,7 +12,7 @@
 
 #include "editor_session.h"
 #include "hosted_plugin.h"
-#include "json_writer.h"
+#include "editor_report.h"
 #include "host_callback.h"
 #include "midi_schedule.h"
 #include "png_writer.h"
@@ -26,30 +26,6 @@ constexpr int kBlock = 512;
 constexpr double kLevelWindowSeconds = 0.1;
 constexpr DWORD kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr WPARAM kEditorTimer = 1001;  // the plug-in's own timer id
-
-struct CaptureRecord {
-  std::string path;
-  int width = 0, height = 0;
-};
-
-struct EventRecord {
-  double time = 0.0;
-  std::vector<CaptureRecord> captures;
-  bool click = false;
-  int x = 0, y = 0;
-  int frameWidth = 0, frameHeight = 0;
-  bool frameVisible = false;
-  bool closedFirst = false;
-  int objects = 0;
-};
-
-struct SessionReport {
-  std::vector<std::pair<int, int>> cycles;  // objects while open, after closing
-  int objectsOpen = -1;
-  std::vector<EventRecord> events;
-  int objectsAfterClose = 0;
-  std::vector<double> paintMs, idleTickMs;  // timed after the run
-};
 
 struct Session {
   HWND owner = nullptr;  // a hidden main window: hosts own their plug-in frames by theirs
@@ -324,77 +300,6 @@ void timePaints(Session& session, int count) {
   DeleteDC(memory);
 }
 
-void printTimes(JsonWriter& json, const char* name, const std::vector<double>& times) {
-  if (times.empty()) return;
-  jsonKey(json, name);
-  jsonBeginObject(json);
-  jsonRealField(json, "least", times.front());
-  jsonRealField(json, "median", times[times.size() / 2]);
-  jsonEndObject(json);
-}
-
-void printEvent(JsonWriter& json, const EventRecord& record) {
-  jsonBeginObject(json);
-  jsonRealField(json, "time", record.time);
-  if (!record.captures.empty()) {
-    jsonKey(json, "capture");
-    jsonBeginArray(json);
-    for (const CaptureRecord& taken : record.captures) {
-      jsonBeginObject(json);
-      jsonTextField(json, "path", taken.path);
-      jsonIntegerField(json, "width", taken.width);
-      jsonIntegerField(json, "height", taken.height);
-      jsonEndObject(json);
-    }
-    jsonEndArray(json);
-  }
-  if (record.click) {
-    jsonKey(json, "click");
-    jsonBeginArray(json);
-    jsonNumber(json, static_cast<long long>(record.x));
-    jsonNumber(json, static_cast<long long>(record.y));
-    jsonEndArray(json);
-    jsonIntegerField(json, "frameWidth", record.frameWidth);
-    jsonIntegerField(json, "frameHeight", record.frameHeight);
-    jsonBoolField(json, "frameVisible", record.frameVisible);
-  }
-  if (record.closedFirst) {
-    jsonBoolField(json, "closedFirst", true);
-    jsonIntegerField(json, "objects", record.objects);
-  }
-  jsonEndObject(json);
-}
-
-void printReport(const Session& session) {
-  const SessionReport& report = session.report;
-  JsonWriter json;
-  jsonBeginObject(json);
-  jsonKey(json, "cycles");
-  jsonBeginArray(json);
-  for (auto [open, closed] : report.cycles) {
-    jsonBeginArray(json);
-    jsonNumber(json, static_cast<long long>(open));
-    jsonNumber(json, static_cast<long long>(closed));
-    jsonEndArray(json);
-  }
-  jsonEndArray(json);
-  jsonIntegerField(json, "objectsOpen", report.objectsOpen);
-  jsonKey(json, "events");
-  jsonBeginArray(json);
-  for (const EventRecord& record : report.events) printEvent(json, record);
-  jsonEndArray(json);
-  jsonRealField(json, "levelWindowSeconds", kLevelWindowSeconds);
-  jsonKey(json, "levels");
-  jsonBeginArray(json);
-  for (float level : session.levels) jsonNumber(json, static_cast<double>(level));
-  jsonEndArray(json);
-  jsonIntegerField(json, "objectsAfterClose", report.objectsAfterClose);
-  printTimes(json, "paintMilliseconds", report.paintMs);
-  printTimes(json, "idleTickMilliseconds", report.idleTickMs);
-  jsonEndObject(json);
-  jsonFinish(json);
-}
-
 }  // namespace
 
 int runEditor(const EditorOptions& options) {
@@ -452,6 +357,6 @@ int runEditor(const EditorOptions& options) {
     std::fprintf(stderr, "korvel-host: %s\n", error.c_str());
     return 1;
   }
-  printReport(session);
+  printEditorReport(session.report, session.levels, kLevelWindowSeconds);
   return 0;
 }

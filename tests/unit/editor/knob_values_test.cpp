@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
+#include "comma_locale.h"
 #include "editor/knob_table.h"
 
 namespace {
@@ -55,14 +57,14 @@ TEST(KnobValues, AnUnknownFormatReadsAsAnInteger) {
 }
 
 TEST(KnobValues, TextsKeepTheirDecimalPointUnderACommaLocale) {
-  // Hosts may switch the C locale; the value texts must not follow it.
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE"))
-    GTEST_SKIP() << "no comma locale installed";
+  if (!selectCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be installed here";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+  EXPECT_STREQ(probe, "0,5") << "the locale does not use a comma, so this test proves nothing";
   EXPECT_EQ(formatKnobValue(knobFor(22), 1.0f), "+6.0 dB");
   EXPECT_EQ(formatKnobValue(knobFor(14), 0.0f), "1.0:1");
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(formatKnobValue(knobFor(102), 1.0f), "20.0 kHz");
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(KnobList, RibbonFirstThenTheSelectedPadsStrip) {
