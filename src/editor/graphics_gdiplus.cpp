@@ -1,5 +1,6 @@
 // The Windows backend of the graphics wrappers: the flat GDI+ interface, started once per process
 // and stopped when the last user lets go.
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -26,41 +27,46 @@ GpBrush* brushOf(const Brush& brush) { return static_cast<GpBrush*>(brush.handle
 GpPen* penOf(const Pen& pen) { return static_cast<GpPen*>(pen.handle()); }
 GpImage* imageOf(const Bitmap& bitmap) { return static_cast<GpImage*>(bitmap.handle()); }
 
-// The one family every font is made from, found once per start of GDI+.
+GpFontFamily* familyNamed(const char* name) {
+  GpFontFamily* family = nullptr;
+  return GdipCreateFontFamilyFromName(wide(name).c_str(), nullptr, &family) == 0 ? family : nullptr;
+}
+
+// A family of our own from one GDI+ lends (the generic ones, a collection's list).
+GpFontFamily* ownCopy(GpFontFamily* lent) {
+  GpFontFamily* own = nullptr;
+  return lent && GdipCloneFontFamily(lent, &own) == 0 ? own : nullptr;
+}
+
+GpFontFamily* genericSansSerif() {
+  GpFontFamily* generic = nullptr;
+  return GdipGetGenericFontFamilySansSerif(&generic) == 0 ? ownCopy(generic) : nullptr;
+}
+
+GpFontFamily* firstInstalled() {
+  GpFontCollection* installed = nullptr;
+  INT count = 0, found = 0;
+  GpFontFamily* first = nullptr;
+  if (GdipNewInstalledFontCollection(&installed) != 0 || GdipGetFontCollectionFamilyCount(installed, &count) != 0 ||
+      count <= 0 || GdipGetFontCollectionFamilyList(installed, 1, &first, &found) != 0 || found < 1)
+    return nullptr;
+  return ownCopy(first);
+}
+
+// The one family every font is made from, found once per start of GDI+: the first family of the
+// chain, the generic sans-serif family right after it, or else the first installed one.
 class FontFamily : public GraphicsObject {
  public:
   FontFamily() {
-    GpFontFamily* family = nullptr;
-    for (const char* name : kFontFamilies) {
-      if (GdipCreateFontFamilyFromName(wide(name).c_str(), nullptr, &family) == 0 && family) break;
-      family = nullptr;
-      if (name == kFontFamilies[0] && GdipGetGenericFontFamilySansSerif(&family) == 0 && family) {
-        GpFontFamily* own = nullptr;
-        GdipCloneFontFamily(family, &own);  // the generic family belongs to GDI+
-        family = own;
-        if (family) break;
-      }
-    }
+    GpFontFamily* family = familyNamed(kFontFamilies[0]);
+    if (!family) family = genericSansSerif();
+    for (std::size_t i = 1; !family && i < std::size(kFontFamilies); ++i) family = familyNamed(kFontFamilies[i]);
     if (!family) family = firstInstalled();
     adopt(family, family ? 0 : kFontFamilyNotFound);
   }
   ~FontFamily() {
     if (valid()) GdipDeleteFontFamily(static_cast<GpFontFamily*>(handle()));
     release();
-  }
-
- private:
-  static GpFontFamily* firstInstalled() {
-    GpFontCollection* installed = nullptr;
-    INT count = 0, found = 0;
-    if (GdipNewInstalledFontCollection(&installed) != 0 || GdipGetFontCollectionFamilyCount(installed, &count) != 0 ||
-        count <= 0)
-      return nullptr;
-    GpFontFamily* first = nullptr;
-    if (GdipGetFontCollectionFamilyList(installed, 1, &first, &found) != 0 || found < 1 || !first) return nullptr;
-    GpFontFamily* own = nullptr;
-    GdipCloneFontFamily(first, &own);
-    return own;
   }
 };
 

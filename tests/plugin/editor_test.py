@@ -136,6 +136,11 @@ class EditorUnderWine(unittest.TestCase):
         self.assertEqual([c["frameVisible"] for c in clicks], [True, True, True, True, False],
                          "the red dot hides the frame korvel-host made for the plug-in")
 
+    def test_the_red_dot_never_hides_a_hosts_main_window(self):
+        report = self.run_editor("main-window", "--unowned-frame", "--seconds", "0.8", "--click", "0.4=1256,23")
+        click = [event for event in report["events"] if "click" in event][0]
+        self.assertEqual((click["frameVisible"], click["editorVisible"]), (True, False))
+
     def test_open_and_close_a_hundred_times_frees_every_graphics_object(self):
         report = self.run_editor("cycles", "--cycles", "100", "--seconds", "0.2")
         self.assertEqual(len(report["cycles"]), 100)

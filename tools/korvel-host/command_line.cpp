@@ -230,7 +230,10 @@ bool parseEditorOption(ArgumentCursor& cursor, EditorOptions& options, std::stri
     options.captures.push_back(shot);
     return true;
   }
-  bool* flag = name == "--play" ? &options.playing : name == "--destroy-parent-first" ? &options.destroyParentFirst : nullptr;
+  bool* flag = name == "--play"                   ? &options.playing
+               : name == "--destroy-parent-first" ? &options.destroyParentFirst
+               : name == "--unowned-frame"        ? &options.unownedFrame
+                                                  : nullptr;
   if (flag) {
     *flag = true;
     return flagOption(cursor, error);
@@ -325,6 +328,7 @@ void printUsage() {
       "      --cycles N               open and close the editor N times first\n"
       "      --destroy-parent-first   at the end, destroy the parent window before effEditClose\n"
       "      --time-paints N          then time N full paints (WM_PRINTCLIENT) and N idle timer ticks\n"
+      "      --unowned-frame          the editor's frame has no owner, as a host's main window\n"
       "      prints a JSON report: events, output peaks per 0.1 s, the plug-in's graphics objects\n",
       kDefaultRenderSeconds, kDefaultNoteSeconds);
 }

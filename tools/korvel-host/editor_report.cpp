@@ -41,6 +41,7 @@ void printEvent(JsonWriter& json, const EventRecord& record) {
     jsonIntegerField(json, "frameWidth", record.frameWidth);
     jsonIntegerField(json, "frameHeight", record.frameHeight);
     jsonBoolField(json, "frameVisible", record.frameVisible);
+    jsonBoolField(json, "editorVisible", record.editorVisible);
   }
   if (record.closedFirst) {
     jsonBoolField(json, "closedFirst", true);

@@ -17,6 +17,7 @@ struct EventRecord {
   int x = 0, y = 0;
   int frameWidth = 0, frameHeight = 0;
   bool frameVisible = false;
+  bool editorVisible = false;
   bool closedFirst = false;
   int objects = 0;
 };

@@ -29,6 +29,7 @@ struct EditorOptions {
   int cycles = 0;                   // editor open and close cycles before the run
   bool destroyParentFirst = false;  // at the end, the parent window goes before effEditClose
   int timedPaints = 0;              // full paints and idle timer ticks timed after the run
+  bool unownedFrame = false;        // the frame stands alone, as a host's main window does
 };
 
 // Exit status 0 with a JSON report on standard output; 1 with a one-line error.

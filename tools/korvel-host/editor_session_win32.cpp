@@ -29,6 +29,7 @@ constexpr WPARAM kEditorTimer = 1001;  // the plug-in's own timer id
 
 struct Session {
   HWND owner = nullptr;  // a hidden main window: hosts own their plug-in frames by theirs
+  bool unownedFrames = false;
   std::vector<HostedPlugin> plugins;
   std::vector<HWND> frames;  // one parent per instance
   std::atomic<bool> running{false};
@@ -87,8 +88,8 @@ int editorObjects(const HostedPlugin& plugin) {
 
 // Opens the plug-in's editor in a new frame at the size the plug-in asks for; null on failure.
 HWND openEditorFrame(Session& session, const HostedPlugin& plugin) {
-  HWND frame = CreateWindowExW(0, kParentClass, L"korvel-host", kFrameStyle, 40, 40, 200, 200, session.owner, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+  HWND frame = CreateWindowExW(0, kParentClass, L"korvel-host", kFrameStyle, 40, 40, 200, 200,
+                               session.unownedFrames ? nullptr : session.owner, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!frame) return nullptr;
   ERect* rect = nullptr;
   dispatch(plugin, effEditGetRect, 0, 0, &rect);
@@ -193,6 +194,8 @@ void recordFrameState(HWND frame, EventRecord& record) {
   record.frameWidth = client.right;
   record.frameHeight = client.bottom;
   record.frameVisible = frame && IsWindowVisible(frame);
+  HWND editor = frame ? GetWindow(frame, GW_CHILD) : nullptr;
+  record.editorVisible = editor && IsWindowVisible(editor);
 }
 
 bool openInstances(Session& session, const EditorOptions& options, std::string& error) {
@@ -309,6 +312,7 @@ int runEditor(const EditorOptions& options) {
   host.transport.playing = options.playing;
   host.resizeEditor = resizeEditorFrame;
   Session session;
+  session.unownedFrames = options.unownedFrame;
   activeSession = &session;
   std::vector<NoteEvent> notes;
   SongTempo tempo{options.tempo, kRate};
