@@ -45,6 +45,24 @@ TEST_F(PanelPaint, PlayheadPadFlashAndBypassShow) {
   EXPECT_GT(channelDistance(at(1216, 23), 0x34D399u), 60) << "the green dot dims while bypassed";
 }
 
+TEST_F(PanelPaint, TheOtherGridViewsAndTheDelayStrip) {
+  editor().view = 1;
+  paint();
+  save("editor_all_pads.png");
+  // Lane 0's kick on step 1: a block in the first row; step 2 of that row stays empty.
+  EXPECT_GT(channelDistance(at(40, 167), at(120, 167)), 30);
+  editor().view = 2;
+  paint();
+  save("editor_mixer.png");
+  for (int pad = 0; pad < 16; ++pad) EXPECT_GT(inkIn(24 + 77 * pad + 20, 166, 37, 14), 10) << "mixer label P" << pad + 1;
+  editor().view = 0;
+  editor().graphTab = 7;
+  paint();
+  save("editor_delay.png");
+  EXPECT_GT(inkIn(32, 170, 60, 18), 40) << "KORVEL BBD";
+  EXPECT_GT(inkIn(688, 170, 76, 18), 40) << "FDBK slider";
+}
+
 TEST_F(PanelPaint, AClippedPaintChangesOnlyItsRegion) {
   paint();
   std::vector<std::uint32_t> whole = pixels;
