@@ -6,7 +6,10 @@ cd "$(dirname "$0")/.."
 count=${1:-200}
 KORVEL_WINE_XVFB=1 tests/plugin/wine_env.sh build/wine-bench build/windows/tools/korvel-host/korvel-host.exe \
   editor build/windows/KorvelVesko.dll --seconds 0.5 --time-paints "$count" |
-  python3 -c 'import json, sys
+  python3 -c '
+import json, sys
 report = json.load(sys.stdin)
 for name in ("paintMilliseconds", "idleTickMilliseconds"):
-    print(f"{name}: least {report[name][\"least\"]:.4f}, median {report[name][\"median\"]:.4f}")'
+    times = report[name]
+    print("%s: least %.4f, median %.4f" % (name, times["least"], times["median"]))
+'
