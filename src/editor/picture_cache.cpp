@@ -1,7 +1,9 @@
 #include "editor/picture_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -74,11 +76,13 @@ void drawPicture(Graphics& graphics, PictureCache& cache, const PictureKey& key,
   int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
   std::uint64_t hash = hashOf(key.bytes(), phase);
   auto [first, last] = cache.entries.equal_range(hash);
-  const PictureEntry* found = nullptr;
+  PictureEntry* found = nullptr;
   for (auto it = first; it != last && !found; ++it)
     if (it->second.phase == phase && it->second.key == key.bytes()) found = &it->second;
+  ++cache.uses;
   if (found) {
     ++cache.hits;
+    found->lastUse = cache.uses;
     graphics.drawBitmapAt(*found->bitmap, left, top);
     return;
   }
@@ -88,7 +92,8 @@ void drawPicture(Graphics& graphics, PictureCache& cache, const PictureKey& key,
     paint(graphics, context);
     return;
   }
-  if (static_cast<int>(cache.entries.size()) > kPictureCacheLimit) clearPictureCache(cache);
+  std::size_t area = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (cache.pixels + area > kPictureBudget) evictPictures(cache);
   auto bitmap = std::make_unique<Bitmap>(width, height);
   {
     Graphics picture(*bitmap);
@@ -98,7 +103,20 @@ void drawPicture(Graphics& graphics, PictureCache& cache, const PictureKey& key,
     paint(picture, context);
   }
   graphics.drawBitmapAt(*bitmap, left, top);
-  cache.entries.emplace(hash, PictureEntry{key.bytes(), phase, std::move(bitmap)});
+  cache.entries.emplace(hash, PictureEntry{key.bytes(), phase, std::move(bitmap), cache.uses});
+  cache.pixels += area;
+}
+
+void evictPictures(PictureCache& cache) {
+  using Entry = decltype(cache.entries)::iterator;
+  std::vector<Entry> byAge;
+  for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) byAge.push_back(it);
+  std::sort(byAge.begin(), byAge.end(), [](Entry a, Entry b) { return a->second.lastUse < b->second.lastUse; });
+  for (Entry entry : byAge) {
+    if (cache.pixels <= kPictureBudget / 2) break;
+    cache.pixels -= static_cast<std::size_t>(entry->second.bitmap->width()) * entry->second.bitmap->height();
+    cache.entries.erase(entry);
+  }
 }
 
 namespace {
@@ -142,4 +160,7 @@ void drawCachedText(Graphics& graphics, PictureCache& cache, std::string_view te
   drawText(graphics, TextRequest{text, font, nullptr, RectF{origin.x, origin.y, 0, 0}, colour, cache}, bounds);
 }
 
-void clearPictureCache(PictureCache& cache) { cache.entries.clear(); }
+void clearPictureCache(PictureCache& cache) {
+  cache.entries.clear();
+  cache.pixels = 0;
+}

@@ -13,17 +13,22 @@
 
 #include "editor/graphics.h"
 
-constexpr int kPictureCacheLimit = 3000;  // more entries than this empties the cache first
+// Pixels all pictures may hold together (four bytes each); past it the least recently drawn go
+// until half is left. The panel's own set is a few million.
+constexpr std::size_t kPictureBudget = 12'000'000;
 constexpr std::size_t kCachedTextChars = 160;
 
 struct PictureEntry {
   std::string key;
   int phase = 0;  // quarter pixels: x + 16 y
   std::unique_ptr<Bitmap> bitmap;
+  std::uint64_t lastUse = 0;
 };
 
 struct PictureCache {
   std::unordered_multimap<std::uint64_t, PictureEntry> entries;
+  std::size_t pixels = 0;  // of all entries
+  std::uint64_t uses = 0;  // draws so far, the clock of lastUse
   int hits = 0;
   int misses = 0;
 };
@@ -64,3 +69,5 @@ void drawCachedText(Graphics& graphics, PictureCache& cache, std::string_view te
 void drawCachedText(Graphics& graphics, PictureCache& cache, std::string_view text, const Font& font, PointF origin,
                     Argb colour);
 void clearPictureCache(PictureCache& cache);
+// Drops the least recently drawn pictures until they hold half the budget.
+void evictPictures(PictureCache& cache);
