@@ -149,6 +149,7 @@ void renderBlock(Engine& engine, float** outputs, int numOutputs, int sampleFram
   clearOutputs(out, sampleFrames);
   drainEditorStrikes(engine);
   limitQueuedNotes(engine.noteQueue, sampleFrames);
+  mix.hostPlaying.store(transport.hostPlaying);
 
   startClockBlock(engine, transport, sampleFrames);
   const bool transportRuns = engine.sequencer.transportRuns;

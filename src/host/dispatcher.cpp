@@ -10,6 +10,7 @@
 #include "host/plugin_instance.h"
 #include "host/sample_requests.h"
 #include "host/state_chunk.h"
+#include "shared/vendor_queries.h"
 #include "kits/kit_table.h"
 #include "host/kit_selection.h"
 
@@ -118,8 +119,10 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effGetProductString: return copyText(ptr, kProductName, kIdentityTextLimit);
     case effGetVendorVersion: return kVendorVersion;
     case effGetVstVersion: return kVstVersion;
-    case effVendorSpecific: return answerSampleRequest(*instance, index, value, ptr);
     case effCanDo: return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
+    case effVendorSpecific:
+      if (index == kEditorObjectsQuery) return editorGraphicsObjects();
+      return answerSampleRequest(*instance, index, value, ptr);
     case effEditKeyDown:
       return instance->editor.editorWindow && editorKeyDown(*instance, index, static_cast<int>(value)) ? 1 : 0;
     default: return 0;

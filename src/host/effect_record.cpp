@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "host/editor_bridge.h"
 #include "host/plugin_identity.h"
 #include "host/plugin_instance.h"
 #include "resilience/host_shield.h"
@@ -18,7 +19,7 @@ AEffect* createEffectRecord(PluginInstance& instance) {
   effect->numParams = kParameterCount;
   effect->numInputs = 0;
   effect->numOutputs = kOutputCount;
-  effect->flags = kEffectFlags;
+  effect->flags = kEffectFlags | (editorWindowAvailable() ? effFlagsHasEditor : 0);
   effect->object = &instance;
   effect->user = &instance;
   effect->uniqueID = kUniqueId;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/decimal_text.h"
+#include "shared/decimal_text.h"
 #include "host/host_text.h"
 #include "host/parameters.h"
 #include "host/plugin_instance.h"

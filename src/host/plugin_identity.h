@@ -8,7 +8,7 @@
 
 constexpr VstInt32 kVstVersion = 2400;  // the interface version every VST 2.4 plug-in answers
 constexpr VstInt32 kUniqueId = fourCharCode('K', 'V', 'S', 'K');
-constexpr VstInt32 kEffectFlags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth;
+constexpr VstInt32 kEffectFlags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth;
 constexpr VstInt32 kOutputCount = kMaxOutputs;  // every output the mixer writes
 constexpr VstInt32 kProgramCount = kKitCount;   // a program is a studio kit
 

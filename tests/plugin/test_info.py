@@ -16,10 +16,15 @@ class InfoReport(unittest.TestCase):
 
     def test_identification(self):
         expected = {"effectName": "KorvelVesko", "vendor": "Korvel Audio", "product": "KorvelVesko Drum Sampler",
-                    "vendorVersion": 3600, "magic": "VstP", "uniqueID": "KVSK", "version": 3600, "flags": 305,
+                    "vendorVersion": 3600, "magic": "VstP", "uniqueID": "KVSK", "version": 3600,
                     "category": 2, "numInputs": 0, "numOutputs": 32, "numParams": 292, "numPrograms": 320}
         self.assertEqual({key: self.info[key] for key in expected}, expected)
-        self.assertEqual(self.info["flagNames"], "HasEditor CanReplacing ProgramChunks IsSynth")
+        # Only the Windows build has an editor window; a Linux host must not offer one.
+        if korvel_host.under_wine():
+            self.assertEqual((self.info["flags"], self.info["flagNames"]),
+                             (305, "HasEditor CanReplacing ProgramChunks IsSynth"))
+        else:
+            self.assertEqual((self.info["flags"], self.info["flagNames"]), (304, "CanReplacing ProgramChunks IsSynth"))
 
     def test_every_program_has_a_name_that_fits(self):
         programs = self.info["programs"]

@@ -4,7 +4,8 @@
 # ending in .exe runs under wine.
 # The prefix is created on first use, with "Segoe UI" replaced by an installed
 # sans-serif font so the editor draws with real glyphs. With KORVEL_WINE_XVFB=1
-# and no DISPLAY, the command runs on a private virtual X display.
+# and no DISPLAY, the command runs on a private virtual X display; a prefix
+# whose programs open windows must always be used that way.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -57,6 +58,23 @@ prepare_prefix() {
   exec 9>&-
 }
 
+# Before the prefix is made: a Wine desktop started without a display stays without one for as
+# long as its server lives, and windows made later in that prefix fail.
+if [ "${KORVEL_WINE_XVFB:-0}" = "1" ] && [ -z "${DISPLAY:-}" ]; then
+  display_number=$((90 + RANDOM % 400))
+  while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
+    display_number=$((display_number + 1))
+  done
+  Xvfb ":$display_number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display_number" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$display_number"
+fi
+
 prepare_prefix
 # Starting Wine costs seconds; a server that outlives each command by a minute
 # makes a run of many short commands fast, and then ends by itself.
@@ -79,20 +97,5 @@ run_detached() {
 case "$1" in
   *.exe | *.EXE) set -- "$wine_binary" "$@" ;;
 esac
-
-if [ "${KORVEL_WINE_XVFB:-0}" = "1" ] && [ -z "${DISPLAY:-}" ]; then
-  display_number=$((90 + RANDOM % 400))
-  while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-    display_number=$((display_number + 1))
-  done
-  Xvfb ":$display_number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display_number" ] && break
-    sleep 0.1
-  done
-  export DISPLAY=":$display_number"
-fi
 
 run_detached "$@"

@@ -211,6 +211,80 @@ bool parseProbe(ArgumentCursor& cursor, ProbeOptions& options, std::string& erro
   return true;
 }
 
+// "T=REST": a time in seconds, then what happens at it.
+bool timedValue(ArgumentCursor& cursor, double& seconds, std::string& rest, std::string& error) {
+  std::string value;
+  if (!optionValue(cursor, value, error)) return false;
+  size_t equals = value.find('=');
+  if (equals != std::string::npos && parseFiniteNumber(value.substr(0, equals), seconds) && seconds >= 0) {
+    rest = value.substr(equals + 1);
+    if (!rest.empty()) return true;
+  }
+  error = "bad " + cursor.name + " \"" + value + "\": expected SECONDS=" + (cursor.name == "--click" ? "X,Y" : "FILE");
+  return false;
+}
+
+bool parseClick(ArgumentCursor& cursor, EditorOptions& options, std::string& error) {
+  TimedClick click{};
+  std::string place;
+  if (!timedValue(cursor, click.seconds, place, error)) return false;
+  size_t comma = place.find(',');
+  long long x = 0, y = 0;
+  if (comma == std::string::npos || !parseBoundedInt(place.substr(0, comma), 0, 32767, x) ||
+      !parseBoundedInt(place.substr(comma + 1), 0, 32767, y)) {
+    error = "bad --click position \"" + place + "\": expected X,Y in window pixels";
+    return false;
+  }
+  click.x = static_cast<int>(x);
+  click.y = static_cast<int>(y);
+  options.clicks.push_back(click);
+  return true;
+}
+
+bool parseEditorOption(ArgumentCursor& cursor, EditorOptions& options, std::string& error) {
+  const std::string& name = cursor.name;
+  if (name == "--seconds") return numberOption(cursor, 0.0, 600.0, options.seconds, error);
+  if (name == "--tempo") return numberOption(cursor, kMinTempo, kMaxTempo, options.tempo, error);
+  if (name == "--program") return integerOption(cursor, 0, 0x7FFFFFFF, options.program, error);
+  if (name == "--instances") return integerOption(cursor, 1, 8, options.instances, error);
+  if (name == "--cycles") return integerOption(cursor, 0, 10000, options.cycles, error);
+  if (name == "--time-paints") return integerOption(cursor, 0, 100000, options.timedPaints, error);
+  if (name == "--close-first") return numberOption(cursor, 0.0, 600.0, options.closeFirstAt, error);
+  if (name == "--click") return parseClick(cursor, options, error);
+  if (name == "--notes") {
+    std::string value;
+    if (!optionValue(cursor, value, error)) return false;
+    options.notes.push_back(value);
+    return true;
+  }
+  if (name == "--capture") {
+    TimedCapture shot{};
+    if (!timedValue(cursor, shot.seconds, shot.path, error)) return false;
+    options.captures.push_back(shot);
+    return true;
+  }
+  bool* flag = name == "--play"                   ? &options.playing
+               : name == "--destroy-parent-first" ? &options.destroyParentFirst
+               : name == "--unowned-frame"        ? &options.unownedFrame
+                                                  : nullptr;
+  if (flag) {
+    *flag = true;
+    return flagOption(cursor, error);
+  }
+  error = "unknown option " + name + " for editor";
+  return false;
+}
+
+bool parseEditor(ArgumentCursor& cursor, EditorOptions& options, std::string& error) {
+  std::string word;
+  while (nextWord(cursor, word)) {
+    bool ok = word.rfind("--", 0) == 0 ? parseEditorOption(cursor, options, error)
+                                       : takePluginPath(word, options.pluginPath, error);
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parseCommandLine(int argc, char** argv, Command& command, std::string& error) {
@@ -239,6 +313,10 @@ bool parseCommandLine(int argc, char** argv, Command& command, std::string& erro
     ok = parseProbe(cursor, command.probe, error);
     if (command.probe.list) return ok;
     pluginPath = &command.probe.pluginPath;
+  } else if (name == "editor") {
+    command.kind = CommandKind::editor;
+    ok = parseEditor(cursor, command.editor, error);
+    pluginPath = &command.editor.pluginPath;
   } else {
     error = "unknown command \"" + name + "\" (korvel-host help shows the commands)";
     return false;
@@ -285,6 +363,18 @@ void printUsage() {
       "      times: 1.5 or 1.5s seconds, 2b beats (quarter notes), 1bar bars of 4/4;\n"
       "      note lengths default to %.2f s\n"
       "  korvel-host probe PLUGIN [--script FILE|-] [STEP ...]\n"
-      "      runs checks a normal host never makes; korvel-host probe --list shows them\n",
+      "      runs checks a normal host never makes; korvel-host probe --list shows them\n"
+      "  korvel-host editor PLUGIN [options]   (Windows build)\n"
+      "      opens the editor in a window of its own while the plug-in plays in real time\n"
+      "      --seconds S              how long (default 2)   --tempo BPM --play --program K --notes LIST\n"
+      "      --capture T=FILE         WM_PRINTCLIENT capture at T seconds, .png or .bmp (repeatable)\n"
+      "      --click T=X,Y            left click at window pixels X,Y at T seconds (repeatable)\n"
+      "      --instances N            N instances, each with its editor open\n"
+      "      --close-first T          the first instance's editor closes at T seconds\n"
+      "      --cycles N               open and close the editor N times first\n"
+      "      --destroy-parent-first   at the end, destroy the parent window before effEditClose\n"
+      "      --time-paints N          then time N full paints (WM_PRINTCLIENT) and N idle timer ticks\n"
+      "      --unowned-frame          the editor's frame has no owner, as a host's main window\n"
+      "      prints a JSON report: events, output peaks per 0.1 s, the plug-in's graphics objects\n",
       kDefaultRenderSeconds, kDefaultNoteSeconds);
 }

@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "editor_session.h"
 #include "probe.h"
 #include "render.h"
 
-enum class CommandKind { help, info, render, probe };
+enum class CommandKind { help, info, render, probe, editor };
 
 struct InfoOptions {
   std::string pluginPath;
@@ -18,6 +19,7 @@ struct Command {
   InfoOptions info;
   RenderOptions render;
   ProbeOptions probe;
+  EditorOptions editor;
 };
 
 // False with a one-line error for anything malformed.

@@ -73,7 +73,7 @@ HostRecord& hostRecord() {
   return record;
 }
 
-VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   HostRecord& host = hostRecord();
   if (opcode >= 0 && opcode < static_cast<VstInt32>(std::size(host.callCounts))) ++host.callCounts[opcode];
   switch (opcode) {
@@ -83,7 +83,7 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr valu
     case audioMasterSizeWindow:
       host.windowWidth = index;
       host.windowHeight = static_cast<int>(value);
-      return 1;
+      return host.resizeEditor ? (host.resizeEditor(effect, index, static_cast<int>(value)) ? 1 : 0) : 1;
     case audioMasterGetSampleRate: return static_cast<VstIntPtr>(host.transport.sampleRate);
     case audioMasterGetBlockSize: return host.transport.blockSize;
     case audioMasterGetVendorString: copyText(ptr, kHostVendor); return ptr ? 1 : 0;

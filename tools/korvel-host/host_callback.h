@@ -34,6 +34,8 @@ struct HostRecord {
   int windowWidth = 0;  // last audioMasterSizeWindow request
   int windowHeight = 0;
   std::uint64_t callCounts[128];  // per host opcode
+  // Resizes the plug-in's editor frame on audioMasterSizeWindow; none outside `editor`.
+  bool (*resizeEditor)(AEffect* effect, int width, int height) = nullptr;
 };
 
 // korvel-host hosts one plug-in per process; the callback has no context

@@ -33,6 +33,7 @@ int runCommand(const Command& command) {
     case CommandKind::info: return runInfo(command.info);
     case CommandKind::render: return runRender(command.render);
     case CommandKind::probe: return runProbe(command.probe);
+    case CommandKind::editor: return runEditor(command.editor);
     case CommandKind::help: printUsage(); return 0;
   }
   return 1;

@@ -6,6 +6,7 @@
 #include "engine/delay/delay_dc_block.h"
 #include "engine/delay/delay_lines.h"
 #include "engine/delay/delay_saturation.h"
+#include "shared/shared_value.h"
 
 constexpr int kDelayNoteCount = 7;
 constexpr int kDelayRefreshInterval = 64;
@@ -78,7 +79,7 @@ struct SendDelay {
   };
 
   // Read by the editor: -1 (left) .. +1 (right), 0 without ping-pong; updated every 64 samples.
-  float pingPongIndicator = 0.0f;
+  Shared<float> pingPongIndicator = 0.0f;
 
   // Working state.
   DelayLines lines;

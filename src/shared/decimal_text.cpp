@@ -1,4 +1,4 @@
-#include "host/decimal_text.h"
+#include "shared/decimal_text.h"
 
 #include <charconv>
 #include <cstring>
