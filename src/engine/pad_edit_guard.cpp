@@ -1,5 +1,7 @@
 #include "engine/pad_edit_guard.h"
 
+#include <utility>
+
 #include "engine/engine.h"
 #include "platform/os.h"
 
@@ -17,9 +19,13 @@ bool waitForAudioSide(const Engine& engine) {
 
 }  // namespace
 
-PadEditGuard::PadEditGuard(Engine& engine, int pad) {
+PadEditGuard::PadEditGuard(Engine& engine, int pad)
+    : PadEditGuard(engine, pad, std::unique_lock<std::mutex>(engine.sampleMutex, std::defer_lock)) {}
+
+PadEditGuard::PadEditGuard(Engine& engine, int pad, std::unique_lock<std::mutex> held) {
   if (pad < 0 || pad >= kPadCount) return;
-  lock_ = std::unique_lock<std::mutex>(engine.sampleMutex);
+  lock_ = std::move(held);
+  if (!lock_.owns_lock()) lock_.lock();
   PadChannel& channel = engine.pads[pad];
   channel.editing.exchange(true);
   channel.sampleGeneration.fetch_add(1);

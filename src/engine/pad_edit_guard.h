@@ -18,6 +18,9 @@ constexpr std::uint64_t kPadEditWaitMilliseconds = 200;
 class PadEditGuard {
  public:
   PadEditGuard(Engine& engine, int pad);
+  // The same with sampleMutex already held by the caller, who read the pad's sample under it to
+  // compute the new one: no other writer can have changed the sample in between.
+  PadEditGuard(Engine& engine, int pad, std::unique_lock<std::mutex> held);
   ~PadEditGuard();
   PadEditGuard(const PadEditGuard&) = delete;
   PadEditGuard& operator=(const PadEditGuard&) = delete;
