@@ -9,6 +9,7 @@
 
 #include "bench_noise.h"
 #include "engine/voice/voice.h"
+#include "engine/voice/voice_steps.h"
 #include "host/plugin_instance.h"
 
 namespace {

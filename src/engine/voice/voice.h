@@ -9,10 +9,8 @@ void chokeVoice(PadChannel& channel);
 void triggerVoice(PadChannel& channel, const VoiceStart& start, float late, double samplesPerStep);
 // Audio thread: (re)starts the voice at once; refused while editing, empty or muted.
 void startVoice(PadChannel& channel, const VoiceStart& start);
-// Adds the voice's next stereo sample, after its EQ, to the two sums.
-void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain);
-// The voice's next `frames` samples, between strikes: sample u is what renderVoice would add
-// with duckGains[u], times the smoothed volume it leaves, into left[u] and right[u].
+// The voice's next `frames` samples after its EQ, between strikes, times the smoothed volume,
+// with duckGains[u] applied, into left[u] and right[u].
 void renderVoiceSpan(PadChannel& channel, const float* duckGains, int frames, float* left, float* right);
 // A rate change: the voice stops and its glides snap.
 void resetVoice(PadChannel& channel, float hostRate);

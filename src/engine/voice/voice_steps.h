@@ -13,6 +13,11 @@
 #include "engine/voice/state_variable_filter.h"
 #include "shared/stereo_pair.h"
 
+// One sample for the span renderer where something else happens first (a pending start fires, read
+// bounds to derive, an EQ list to adopt, the sample being edited): adds the voice's next stereo
+// sample, after its EQ, to the two sums.
+void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain);
+
 struct VoiceHot {
   double playPos;  // frames
   std::uint32_t gateCounter;

@@ -1,28 +1,8 @@
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "allocation_hooks.h"
 #include "engine/voice/voice.h"
 #include "instance_fixture.h"
-
-namespace {
-
-std::atomic<bool> countingAllocations{false};
-std::atomic<int> allocationCount{0};
-
-}  // namespace
-
-// Counts heap allocations while a render is being watched. GCC pairs the inlined
-// replacement new with free() and warns, though both sides are ours.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1);
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -181,15 +161,15 @@ TEST_F(RenderLoopTest, RenderingAllocatesNothing) {
   instance->engine.mix.magicAmount = 1.0f;  // the drive's passes and their scratch space too
   for (int pad = 0; pad < kPadCount; ++pad) strike(pad);
   render(kMaxOutputs, kBlock, true);
-  allocationCount = 0;
-  countingAllocations = true;
+  allocation_hooks::count = 0;
+  allocation_hooks::counting = true;
   for (int block = 0; block < 200; ++block) {
     if (block % 20 == 0)
       for (int pad = 0; pad < kPadCount; ++pad) strike(pad);
     render(kMaxOutputs, kBlock, true);
   }
-  countingAllocations = false;
-  EXPECT_EQ(allocationCount.load(), 0);
+  allocation_hooks::counting = false;
+  EXPECT_EQ(allocation_hooks::count.load(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/voice/voice.h"
+#include "engine/voice/voice_steps.h"
 #include "host/plugin_instance.h"
 #include "bit_hash.h"
 #include "sample_noise.h"

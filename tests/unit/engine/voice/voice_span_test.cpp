@@ -12,6 +12,7 @@
 
 #include "engine/eq/eq.h"
 #include "engine/voice/voice.h"
+#include "engine/voice/voice_steps.h"
 #include "host/plugin_instance.h"
 #include "sample_noise.h"
 

@@ -9,6 +9,7 @@
 
 #include "engine/editor_strikes.h"
 #include "engine/voice/voice.h"
+#include "engine/voice/voice_steps.h"
 #include "host/plugin_instance.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "engine/voice/voice.h"
+#include "engine/voice/voice_steps.h"
 
 #include <gtest/gtest.h>
 
