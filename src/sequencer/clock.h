@@ -21,6 +21,7 @@ struct SequencerState {
   Shared<bool> randomBars = false;  // "RANDOM": the next bar is drawn, not the next in the chain
   Shared<float> swingAmount = kDefaultSwing;  // Swing, 0..1
   StepDivision division;            // also note repeat's
+  Shared<bool> followSongPosition = true;  // derive the step from the host's song position when it gives one
 
   int playStep = 0;               // 0..15
   std::uint32_t stepCounter = 0;  // samples since the current step began; note repeat's phase

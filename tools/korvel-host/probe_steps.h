@@ -29,6 +29,7 @@ struct ProbeStepTable {
 
 ProbeStepTable dispatcherProbeSteps();
 ProbeStepTable audioProbeSteps();
+ProbeStepTable chunkProbeSteps();
 
 // Helpers the step files share.
 bool probeInteger(const ProbeArguments& arguments, size_t position, long long& value);

@@ -9,6 +9,7 @@
 #include "midi_schedule.h"
 #include "parameter_points.h"
 #include "render_report.h"
+#include "state_file.h"
 #include "wav_writer.h"
 
 namespace {
@@ -53,8 +54,8 @@ bool resolveLength(const RenderOptions& options, const SongTempo& tempo, long lo
   return true;
 }
 
-// Program, fixed parameter values, automation points and notes, in that order,
-// so a --param can override what a program sets.
+// Program, state chunk, fixed parameter values, automation points and notes, in that order,
+// so a --param can override what a program or a state sets.
 bool prepareSong(const HostedPlugin& plugin, const RenderOptions& options, const SongTempo& tempo,
                  std::vector<AutomationPoint>& automation, MidiSchedule& schedule, std::string& error) {
   if (options.program >= 0) {
@@ -67,6 +68,7 @@ bool prepareSong(const HostedPlugin& plugin, const RenderOptions& options, const
     dispatch(plugin, effSetProgram, 0, options.program);
     dispatch(plugin, effEndSetProgram);
   }
+  if (!options.stateIn.empty() && !loadStateFile(plugin, options.stateIn, error)) return false;
   for (const std::string& text : options.parameterSettings) {
     ParameterSetting setting{};
     if (!parseParameterSetting(plugin, text, setting, error)) return false;
@@ -158,6 +160,7 @@ int runRender(const RenderOptions& options) {
     RenderRun run{plugin, automation, schedule, buffers, writer, result, options.blockSize};
     renderSong(run, totalFrames);
     rendered = closeWavWriter(writer, error);
+    if (rendered && !options.stateOut.empty()) rendered = saveStateFile(plugin, options.stateOut, error);
   }
   stopAudio(plugin);
   closeHostedPlugin(plugin);

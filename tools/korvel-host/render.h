@@ -15,6 +15,8 @@ struct RenderOptions {
   double sampleRate = 44100.0;
   int blockSize = 512;
   int program = -1;  // -1: leave the plug-in's own
+  std::string stateIn;   // a state chunk to apply after the program
+  std::string stateOut;  // where the chunk goes after rendering
   std::vector<std::string> notes;
   std::vector<std::string> parameterSettings;
   std::vector<std::string> automationPoints;
