@@ -3,12 +3,11 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
 
+#include "comma_locale.h"
 #include "host/decimal_text.h"
 #include "host/parameters.h"
 #include "hosted_effect.h"
@@ -64,19 +63,6 @@ class ParameterTexts : public HostedEffectFixture {
     }
   }
 };
-
-// A locale whose decimal separator is a comma, built on the spot when none is installed.
-bool selectCommaLocale() {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8", "de_DE"})
-    if (std::setlocale(LC_NUMERIC, name)) return true;
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvel-comma-locale";
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) == -1) return false;
-  setenv("LOCPATH", folder.c_str(), 1);
-  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
 
 }  // namespace
 
