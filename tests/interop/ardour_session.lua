@@ -4,8 +4,9 @@
 --       new session on the "None (Dummy)" backend with one MIDI track,
 --       "Drums", whose instrument is the LXVST plug-in PLUGIN_NAME (found on
 --       LXVST_PATH once ardour-vst-scanner has indexed it)
---   ardour7-lua ardour_session.lua export DIR NAME OUT_DIR SECONDS
---       loads the session and exports its first SECONDS to OUT_DIR/NAME.wav
+--   ardour7-lua ardour_session.lua export DIR NAME OUT_DIR SECONDS [save]
+--       loads the session and exports its first SECONDS to OUT_DIR/NAME.wav; with "save" the
+--       session is saved afterwards, plug-in states included
 --
 -- Ardour's Lua API cannot import MIDI files: between the two steps,
 -- add_midi_region.py adds a MIDI region to the saved session file.
@@ -56,7 +57,7 @@ local function create (dir, name, plugin_name)
 	Session:save_state ("", false, false, false, false, false)
 end
 
-local function export (dir, name, out_dir, seconds)
+local function export (dir, name, out_dir, seconds, save)
 	assert (load_session (dir, name), "cannot load the session in " .. dir)
 	local exporter = Session:simple_export ()
 	exporter:set_name (name)
@@ -65,16 +66,19 @@ local function export (dir, name, out_dir, seconds)
 	assert (exporter:set_preset (WAV_PRESET), "the export preset \"Float WAV, no dither\" is not installed")
 	assert (exporter:check_outputs (), "the master bus has no outputs to export")
 	assert (exporter:run_export (), "the export failed")
+	if save then
+		Session:save_state ("", false, false, false, false, false)
+	end
 end
 
 local command = arg[1]
 start_engine ()
 if command == "create" and #arg == 4 then
 	create (arg[2], arg[3], arg[4])
-elseif command == "export" and #arg == 5 then
-	export (arg[2], arg[3], arg[4], tonumber (arg[5]))
+elseif command == "export" and (#arg == 5 or (#arg == 6 and arg[6] == "save")) then
+	export (arg[2], arg[3], arg[4], tonumber (arg[5]), #arg == 6)
 else
-	error ("usage: ardour_session.lua create DIR NAME PLUGIN_NAME | export DIR NAME OUT_DIR SECONDS")
+	error ("usage: ardour_session.lua create DIR NAME PLUGIN_NAME | export DIR NAME OUT_DIR SECONDS [save]")
 end
 -- The exporter refers to the session: collect it before the session goes away.
 collectgarbage ()

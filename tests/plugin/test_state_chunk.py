@@ -1,46 +1,17 @@
 """The state chunk through korvel-host: a state saved, edited by hand, rendered, saved again and
 rendered from the saved file sounds the same, bit for bit."""
+import pathlib
+import sys
 import unittest
 
 import korvel_host
 import probe_cases
 import wav_file
 
+sys.path.insert(0, str(pathlib.Path(__file__).parents[1] / "fixtures"))
+from session_state import edit_by_hand  # noqa: E402
+
 GROOVE = ["--bars", "2", "--tempo", "120", "--play", "--all-outputs", "--notes", "0:36:127,1b:38:110,1.5b:44:90"]
-GLOBALS = 20
-
-
-def pad_parameter(kind, pad):
-    return GLOBALS + 16 * kind + pad
-
-
-def edit_by_hand(text):
-    """Kit 12, a dozen parameters, an added and a moved EQ band, three sample edits, an edited
-    groove cell and the send delay's character, written as the plug-in writes them."""
-    head, eq, edits, *sections = text.split("|")
-    header, kit, values = head.split(":")
-    params = values.split(",")[:-1]
-    changes = {0: "0.70000", 1: "0.35000", 2: "0.20000", 14: "0.90000", pad_parameter(0, 0): "0.80000",
-               pad_parameter(1, 1): "0.30000", pad_parameter(2, 4): "0.60000", pad_parameter(5, 2): "0.70000",
-               pad_parameter(6, 2): "0.40000", pad_parameter(9, 5): "0.50000", pad_parameter(12, 6): "0.18749999",
-               pad_parameter(14, 8): "0.90000"}
-    for index, value in changes.items():
-        params[index] = value
-    head = ":".join([header, "12", ",".join(params) + ","])
-    marker, flag_and_groups = eq.split(":", 1)
-    flag, groups = flag_and_groups.split(";", 1)
-    groups = groups.split(";")[:-1]
-    groups[0] = "5" + groups[0][1:] + "2500.0,4.50,2.00,0,"  # an added master band
-    groups[3] = groups[3].replace("500.0,", "650.0,", 1)  # pad 3's bell moved up
-    eq = f"{marker}:{flag};" + "".join(group + ";" for group in groups)
-    pads = edits[len("SFX1:"):].split("/")
-    pads[0] = "1,4,0,0.50000,0.00000"
-    pads[1] = "1,3,8,2.00000,0.00000"
-    pads[3] = "1,7,1,0.50000,0.00000"
-    edits = "SFX1:" + "/".join(pads)
-    cell = "C0,3,0,6,0.77000,3,0,0.00000,0.00000,0.00000,0.00000,0.80000,0.00000,0.00000,0.00000,0,0;"
-    sections = [s + cell if s.startswith("PAT1:") else s.replace("DLY1:0,", "DLY1:2,", 1) for s in sections]
-    return "|".join([head, eq, edits, *sections])
 
 
 class StateChunk(unittest.TestCase):
