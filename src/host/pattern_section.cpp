@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "host/chunk_cursor.h"
 #include "host/decimal_text.h"
@@ -13,39 +14,84 @@ namespace {
 
 constexpr std::string_view kPatternMarker = "|PAT1:";
 constexpr int kValueDecimals = 5;
-constexpr int kCellFloats = 9;  // the float fields of a step cell, in the record's order
 
-// Built once per process: what every instance's patterns are compared with when saved.
-struct FactoryGrooves {
-  Pattern patterns[kPatternCount];
+// A step cell as plain values, in the record's order.
+struct CellValues {
+  float velocity;
+  int ratchet;
+  bool reverse;
+  float cutoff, resonance, pitch, pan, gate, late, delaySend, delaySendShown;
+  bool muted, triplet;
 };
 
-const FactoryGrooves& factoryGrooves() {
-  static const std::unique_ptr<const FactoryGrooves> grooves = [] {
-    auto made = std::make_unique<FactoryGrooves>();
-    fillFactoryGrooves(made->patterns);
-    return made;
-  }();
-  return *grooves;
+[[gnu::always_inline]] inline CellValues valuesOf(const StepCell& cell) {
+  return {cell.velocity, cell.ratchet, cell.reverse, cell.cutoff, cell.resonance, cell.pitch, cell.pan, cell.gate,
+          cell.late,     cell.delaySend, cell.delaySendShown, cell.muted, cell.triplet};
 }
 
 std::uint32_t bitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-// The cell's floats in record order: velocity, cutoff, resonance, pitch, pan, gate, late, send, shown send.
-void cellFloats(const StepCell& cell, float (&out)[kCellFloats]) {
-  const float values[kCellFloats] = {cell.velocity, cell.cutoff, cell.resonance, cell.pitch,         cell.pan,
-                                     cell.gate,     cell.late,   cell.delaySend, cell.delaySendShown};
-  for (int i = 0; i < kCellFloats; ++i) out[i] = values[i];
+// Bitwise, so a signed zero or an odd value is saved too; without branches, as nearly every cell
+// of a pattern compares equal.
+[[gnu::always_inline]] inline bool sameValues(const CellValues& a, const CellValues& b) {
+  const std::uint32_t floats = (bitsOf(a.velocity) ^ bitsOf(b.velocity)) | (bitsOf(a.cutoff) ^ bitsOf(b.cutoff)) |
+                               (bitsOf(a.resonance) ^ bitsOf(b.resonance)) | (bitsOf(a.pitch) ^ bitsOf(b.pitch)) |
+                               (bitsOf(a.pan) ^ bitsOf(b.pan)) | (bitsOf(a.gate) ^ bitsOf(b.gate)) |
+                               (bitsOf(a.late) ^ bitsOf(b.late)) | (bitsOf(a.delaySend) ^ bitsOf(b.delaySend)) |
+                               (bitsOf(a.delaySendShown) ^ bitsOf(b.delaySendShown));
+  const unsigned others = static_cast<unsigned>(a.ratchet ^ b.ratchet) | (a.reverse ^ b.reverse) |
+                          (a.muted ^ b.muted) | (a.triplet ^ b.triplet);
+  return (floats | others) == 0;
 }
 
-// Bitwise, so a signed zero or an odd value is saved too.
-bool sameCell(const StepCell& a, const StepCell& b) {
-  float x[kCellFloats], y[kCellFloats];
-  cellFloats(a, x);
-  cellFloats(b, y);
-  for (int i = 0; i < kCellFloats; ++i)
-    if (bitsOf(x[i]) != bitsOf(y[i])) return false;
-  return a.ratchet == b.ratchet && a.reverse == b.reverse && a.muted == b.muted && a.triplet == b.triplet;
+// The common case, nearly every cell of a pattern: compared in place with the reset values
+// (all zero but a gate of 0.8 and a ratchet of 1).
+[[gnu::always_inline]] inline bool isResetCell(const StepCell& cell) {
+  const std::uint32_t floats = bitsOf(cell.velocity) | bitsOf(cell.cutoff) | bitsOf(cell.resonance) |
+                               bitsOf(cell.pitch) | bitsOf(cell.pan) | (bitsOf(cell.gate) ^ bitsOf(0.8f)) |
+                               bitsOf(cell.late) | bitsOf(cell.delaySend) | bitsOf(cell.delaySendShown);
+  const unsigned others = static_cast<unsigned>(cell.ratchet.load() ^ 1) | cell.reverse.load() | cell.muted.load() |
+                          cell.triplet.load();
+  return (floats | others) == 0;
+}
+
+int barMask(const Pattern& pattern);
+int chainMask(const Pattern& pattern);
+
+// The factory grooves as the writer compares with them, built once per process: which steps of
+// each lane's bar differ from the reset cell, those cells, and each pattern's bar and chain flags.
+struct FactoryReference {
+  std::uint16_t changedSteps[kPatternCount][kLaneCount][kBarCount] = {};
+  std::vector<CellValues> cells;  // in pattern, lane, bar, step order
+  int bars[kPatternCount] = {};
+  int chains[kPatternCount] = {};
+};
+
+const CellValues& resetCell() {
+  static const CellValues reset = valuesOf(StepCell{});
+  return reset;
+}
+
+const FactoryReference& factoryReference() {
+  static const std::unique_ptr<const FactoryReference> reference = [] {
+    auto grooves = std::make_unique<Pattern[]>(kPatternCount);
+    fillFactoryGrooves(*reinterpret_cast<Pattern(*)[kPatternCount]>(grooves.get()));
+    auto made = std::make_unique<FactoryReference>();
+    for (int p = 0; p < kPatternCount; ++p) {
+      made->bars[p] = barMask(grooves[p]);
+      made->chains[p] = chainMask(grooves[p]);
+      for (int lane = 0; lane < kLaneCount; ++lane)
+        for (int bar = 0; bar < kBarCount; ++bar)
+          for (int step = 0; step < kStepCount; ++step) {
+            const CellValues cell = valuesOf(grooves[p].lanes[lane].bars[bar].steps[step]);
+            if (sameValues(cell, resetCell())) continue;
+            made->changedSteps[p][lane][bar] |= static_cast<std::uint16_t>(1u << step);
+            made->cells.push_back(cell);
+          }
+    }
+    return made;
+  }();
+  return *reference;
 }
 
 int barMask(const Pattern& pattern) {
@@ -64,21 +110,21 @@ void appendInts(std::string& text, std::initializer_list<int> values) {
   for (int value : values) text += std::to_string(value) + ',';
 }
 
-void appendCell(std::string& text, int pattern, int lane, int bar, int step, const StepCell& cell) {
+void appendCell(std::string& text, int pattern, int lane, int bar, int step, const CellValues& cell) {
   text += 'C';
   appendInts(text, {pattern, lane, bar, step});
-  float floats[kCellFloats];
-  cellFloats(cell, floats);
   auto value = [&](float x) {
     appendExactDecimal(text, x, kValueDecimals);
     text += ',';
   };
-  value(floats[0]);
-  appendInts(text, {cell.ratchet.load(), cell.reverse.load() ? 1 : 0});
-  for (int i = 1; i < kCellFloats; ++i) value(floats[i]);
-  text += cell.muted.load() ? '1' : '0';
+  value(cell.velocity);
+  appendInts(text, {cell.ratchet, cell.reverse ? 1 : 0});
+  for (float x : {cell.cutoff, cell.resonance, cell.pitch, cell.pan, cell.gate, cell.late, cell.delaySend,
+                  cell.delaySendShown})
+    value(x);
+  text += cell.muted ? '1' : '0';
   text += ',';
-  text += cell.triplet.load() ? '1' : '0';
+  text += cell.triplet ? '1' : '0';
   text += ';';
 }
 
@@ -101,60 +147,83 @@ bool applyBarRecord(Engine& engine, ChunkCursor& cursor) {
   return true;
 }
 
+void assignValues(StepCell& cell, const CellValues& values) {
+  cell.velocity = values.velocity;
+  cell.ratchet = values.ratchet;
+  cell.reverse = values.reverse;
+  cell.cutoff = values.cutoff;
+  cell.resonance = values.resonance;
+  cell.pitch = values.pitch;
+  cell.pan = values.pan;
+  cell.gate = values.gate;
+  cell.late = values.late;
+  cell.delaySend = values.delaySend;
+  cell.delaySendShown = values.delaySendShown;
+  cell.muted = values.muted;
+  cell.triplet = values.triplet;
+}
+
 bool applyCellRecord(Engine& engine, ChunkCursor& cursor) {
-  int pattern = 0, lane = 0, bar = 0, step = 0, ratchet = 0;
-  bool reverse = false, muted = false, triplet = false;
-  float f[kCellFloats];
+  int pattern = 0, lane = 0, bar = 0, step = 0;
+  CellValues v{};
   if (!readInRange(cursor, kPatternCount - 1, pattern) || !readInRange(cursor, kLaneCount - 1, lane) ||
       !readInRange(cursor, kBarCount - 1, bar) || !readInRange(cursor, kStepCount - 1, step) ||
-      !readFiniteThen(cursor, f[0]) || !readIntThen(cursor, ',', ratchet) || !readFlag(cursor, reverse) ||
+      !readFiniteThen(cursor, v.velocity) || !readIntThen(cursor, ',', v.ratchet) || !readFlag(cursor, v.reverse) ||
       !skipChar(cursor, ','))
     return false;
-  for (int i = 1; i < kCellFloats; ++i)
-    if (!readFiniteThen(cursor, f[i])) return false;
-  if (!readFlag(cursor, muted) || !skipChar(cursor, ',') || !readFlag(cursor, triplet)) return false;
-  StepCell& cell = engine.patterns[pattern].lanes[lane].bars[bar].steps[step];
-  cell.velocity = f[0];
-  cell.ratchet = ratchet;
-  cell.reverse = reverse;
-  cell.cutoff = f[1];
-  cell.resonance = f[2];
-  cell.pitch = f[3];
-  cell.pan = f[4];
-  cell.gate = f[5];
-  cell.late = f[6];
-  cell.delaySend = f[7];
-  cell.delaySendShown = f[8];
-  cell.muted = muted;
-  cell.triplet = triplet;
+  for (float* x : {&v.cutoff, &v.resonance, &v.pitch, &v.pan, &v.gate, &v.late, &v.delaySend, &v.delaySendShown})
+    if (!readFiniteThen(cursor, *x)) return false;
+  if (!readFlag(cursor, v.muted) || !skipChar(cursor, ',') || !readFlag(cursor, v.triplet)) return false;
+  assignValues(engine.patterns[pattern].lanes[lane].bars[bar].steps[step], v);
   return true;
 }
 
+// Only what differs is written back: most of 131072 cells already are the factory's.
 void resetToFactory(Engine& engine) {
-  fillFactoryGrooves(engine.patterns);
-  for (Pattern& pattern : engine.patterns)
-    for (Lane& lane : pattern.lanes) lane.chain.store(true);
+  const FactoryReference& factory = factoryReference();
+  std::size_t factoryCell = 0;
+  for (int p = 0; p < kPatternCount; ++p) {
+    Pattern& pattern = engine.patterns[p];
+    for (int bar = 0; bar < kBarCount; ++bar) pattern.barEnabled[bar].store((factory.bars[p] >> bar & 1) != 0);
+    pattern.currentBar.store(0);
+    pattern.playingBar.store(0);
+    for (int lane = 0; lane < kLaneCount; ++lane) {
+      pattern.lanes[lane].chain.store((factory.chains[p] >> lane & 1) != 0);
+      for (int bar = 0; bar < kBarCount; ++bar) {
+        const unsigned changed = factory.changedSteps[p][lane][bar];
+        for (int step = 0; step < kStepCount; ++step) {
+          StepCell& cell = pattern.lanes[lane].bars[bar].steps[step];
+          const CellValues& reference = (changed >> step & 1) ? factory.cells[factoryCell++] : resetCell();
+          if (!sameValues(valuesOf(cell), reference)) assignValues(cell, reference);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
 
 void appendPatternSection(std::string& text, const Engine& engine) {
-  const FactoryGrooves& factory = factoryGrooves();
+  const FactoryReference& factory = factoryReference();
+  std::size_t factoryCell = 0;
   text += kPatternMarker;
   for (int p = 0; p < kPatternCount; ++p) {
     const Pattern& pattern = engine.patterns[p];
-    const Pattern& reference = factory.patterns[p];
-    if (barMask(pattern) != barMask(reference) || chainMask(pattern) != chainMask(reference)) {
+    if (barMask(pattern) != factory.bars[p] || chainMask(pattern) != factory.chains[p]) {
       text += 'B';
       appendInts(text, {p, barMask(pattern)});
       text += std::to_string(chainMask(pattern)) + ';';
     }
     for (int lane = 0; lane < kLaneCount; ++lane)
-      for (int bar = 0; bar < kBarCount; ++bar)
+      for (int bar = 0; bar < kBarCount; ++bar) {
+        const unsigned changed = factory.changedSteps[p][lane][bar];
         for (int step = 0; step < kStepCount; ++step) {
           const StepCell& cell = pattern.lanes[lane].bars[bar].steps[step];
-          if (!sameCell(cell, reference.lanes[lane].bars[bar].steps[step])) appendCell(text, p, lane, bar, step, cell);
+          const bool differs = (changed >> step & 1) ? !sameValues(valuesOf(cell), factory.cells[factoryCell++])
+                                                     : !isResetCell(cell);
+          if (differs) appendCell(text, p, lane, bar, step, valuesOf(cell));
         }
+      }
   }
 }
 

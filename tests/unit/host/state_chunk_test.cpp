@@ -248,3 +248,37 @@ TEST(StateChunk, CutTextsAreReadWithinTheirLength) {
   ASSERT_EQ(host.setChunk(text), 1);
   EXPECT_EQ(host.getChunk(), text);
 }
+
+// Each field of a step cell is saved on its own, and a factory cell put back is no record at all.
+TEST(StateChunk, EveryFieldOfAStepCellIsSaved) {
+  using Edit = void (*)(StepCell&);
+  const Edit edits[] = {
+      [](StepCell& c) { c.velocity = 0.5f; },      [](StepCell& c) { c.ratchet = 4; },
+      [](StepCell& c) { c.reverse = true; },       [](StepCell& c) { c.cutoff = -0.25f; },
+      [](StepCell& c) { c.resonance = 0.125f; },   [](StepCell& c) { c.pitch = -7.0f; },
+      [](StepCell& c) { c.pan = 0.75f; },          [](StepCell& c) { c.gate = 1.5f; },
+      [](StepCell& c) { c.late = -0.0f; },         [](StepCell& c) { c.delaySend = 0.3f; },
+      [](StepCell& c) { c.delaySendShown = 0.3f; }, [](StepCell& c) { c.muted = true; },
+      [](StepCell& c) { c.triplet = true; },
+  };
+  for (std::size_t field = 0; field < std::size(edits); ++field) {
+    SCOPED_TRACE(field);
+    ChunkHost saved;
+    StepCell& cell = saved.instance().engine.patterns[63].lanes[15].bars[7].steps[15];
+    edits[field](cell);
+    const std::string text = saved.getChunk();
+    EXPECT_NE(text.find("|PAT1:C63,15,7,15,"), std::string::npos) << text.substr(text.find("|PAT1:"));
+    ChunkHost loaded;
+    StepCell& other = loaded.instance().engine.patterns[2].lanes[0].bars[0].steps[0];
+    other.velocity = 0.99f;  // not in the text: back to the factory groove's 0.9
+    ASSERT_EQ(loaded.setChunk(text), 1);
+    EXPECT_EQ(loaded.getChunk(), text);
+    EXPECT_EQ(other.velocity, 0.9f);
+  }
+  ChunkHost host;
+  StepCell& kick = host.instance().engine.patterns[0].lanes[0].bars[0].steps[0];
+  kick.velocity = 0.5f;
+  kick.velocity = 0.95f;
+  const std::string text = host.getChunk();
+  EXPECT_EQ(text.substr(text.find("|PAT1:")), "|PAT1:");
+}
