@@ -44,17 +44,6 @@ std::uint32_t bitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
   return (floats | others) == 0;
 }
 
-// The common case, nearly every cell of a pattern: compared in place with the reset values
-// (all zero but a gate of 0.8 and a ratchet of 1).
-[[gnu::always_inline]] inline bool isResetCell(const StepCell& cell) {
-  const std::uint32_t floats = bitsOf(cell.velocity) | bitsOf(cell.cutoff) | bitsOf(cell.resonance) |
-                               bitsOf(cell.pitch) | bitsOf(cell.pan) | (bitsOf(cell.gate) ^ bitsOf(0.8f)) |
-                               bitsOf(cell.late) | bitsOf(cell.delaySend) | bitsOf(cell.delaySendShown);
-  const unsigned others = static_cast<unsigned>(cell.ratchet.load() ^ 1) | cell.reverse.load() | cell.muted.load() |
-                          cell.triplet.load();
-  return (floats | others) == 0;
-}
-
 int barMask(const Pattern& pattern);
 int chainMask(const Pattern& pattern);
 
@@ -181,6 +170,7 @@ bool applyCellRecord(Engine& engine, ChunkCursor& cursor) {
 // Only what differs is written back: most of 131072 cells already are the factory's.
 void resetToFactory(Engine& engine) {
   const FactoryReference& factory = factoryReference();
+  const CellValues& reset = resetCell();
   std::size_t factoryCell = 0;
   for (int p = 0; p < kPatternCount; ++p) {
     Pattern& pattern = engine.patterns[p];
@@ -193,7 +183,7 @@ void resetToFactory(Engine& engine) {
         const unsigned changed = factory.changedSteps[p][lane][bar];
         for (int step = 0; step < kStepCount; ++step) {
           StepCell& cell = pattern.lanes[lane].bars[bar].steps[step];
-          const CellValues& reference = (changed >> step & 1) ? factory.cells[factoryCell++] : resetCell();
+          const CellValues& reference = (changed >> step & 1) ? factory.cells[factoryCell++] : reset;
           if (!sameValues(valuesOf(cell), reference)) assignValues(cell, reference);
         }
       }
@@ -205,6 +195,7 @@ void resetToFactory(Engine& engine) {
 
 void appendPatternSection(std::string& text, const Engine& engine) {
   const FactoryReference& factory = factoryReference();
+  const CellValues& reset = resetCell();
   std::size_t factoryCell = 0;
   text += kPatternMarker;
   for (int p = 0; p < kPatternCount; ++p) {
@@ -218,10 +209,9 @@ void appendPatternSection(std::string& text, const Engine& engine) {
       for (int bar = 0; bar < kBarCount; ++bar) {
         const unsigned changed = factory.changedSteps[p][lane][bar];
         for (int step = 0; step < kStepCount; ++step) {
-          const StepCell& cell = pattern.lanes[lane].bars[bar].steps[step];
-          const bool differs = (changed >> step & 1) ? !sameValues(valuesOf(cell), factory.cells[factoryCell++])
-                                                     : !isResetCell(cell);
-          if (differs) appendCell(text, p, lane, bar, step, valuesOf(cell));
+          const CellValues cell = valuesOf(pattern.lanes[lane].bars[bar].steps[step]);
+          const CellValues& reference = (changed >> step & 1) ? factory.cells[factoryCell++] : reset;
+          if (!sameValues(cell, reference)) appendCell(text, p, lane, bar, step, cell);
         }
       }
   }

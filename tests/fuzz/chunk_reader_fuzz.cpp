@@ -1,10 +1,11 @@
 // libFuzzer target for the state chunk reader: any bytes a project file may hold go to
 // effSetChunk. Nothing may crash, leak or hang, and once a text is accepted the state it leaves
 // must write a text that reads back to itself: get, set, get gives the same text.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/effect_record.h"
@@ -23,6 +24,11 @@ FuzzHost& fuzzHost() {
   return host;
 }
 
+// The slowest input of the run, printed when it ends: a text must never hold up a host's load.
+double slowestMilliseconds = 0.0;
+
+void reportSlowest() { std::fprintf(stderr, "slowest input: %.2f ms\n", slowestMilliseconds); }
+
 std::string getChunk(AEffect* effect) {
   void* data = nullptr;
   const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
@@ -34,17 +40,31 @@ VstIntPtr setChunk(AEffect* effect, const void* data, std::size_t size) {
   return effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(size), const_cast<void*>(data), 0.0f);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzHost& host = fuzzHost();
-  if (!host.effect) std::abort();
-  if (setChunk(host.effect, data, size) == 0) return 0;
-  const std::string first = getChunk(host.effect);
-  if (setChunk(host.effect, first.data(), first.size()) != 1) std::abort();
-  if (getChunk(host.effect) != first) {
+// Reads the input and, when accepted, checks that the state it left writes a text that reads
+// back to itself.
+void readAndCheck(AEffect* effect, const std::uint8_t* data, std::size_t size) {
+  if (setChunk(effect, data, size) == 0) return;
+  const std::string first = getChunk(effect);
+  if (setChunk(effect, first.data(), first.size()) != 1) std::abort();
+  if (getChunk(effect) != first) {
     std::fprintf(stderr, "get, set, get changed the text:\n%s\n", first.c_str());
     std::abort();
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::atexit(reportSlowest);
+  if (!fuzzHost().effect) return 1;
+  getChunk(fuzzHost().effect);  // builds the factory grooves the writer compares with, once per process
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto start = std::chrono::steady_clock::now();
+  readAndCheck(fuzzHost().effect, data, size);
+  const std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;
+  if (taken.count() > slowestMilliseconds) slowestMilliseconds = taken.count();
   return 0;
 }
