@@ -35,28 +35,21 @@ InstancePtr fullState() {
   return instance;
 }
 
-void getFullChunk(benchmark::State& state) {
-  InstancePtr instance = fullState();
+void measureGetChunk(benchmark::State& state, PluginInstance& instance) {
   std::string text;
   for (auto _ : state) {
-    buildStateChunk(*instance, text);
+    buildStateChunk(instance, text);
     benchmark::DoNotOptimize(text.data());
   }
   state.SetLabel(std::to_string(text.size()) + " bytes");
 }
+
+void getFullChunk(benchmark::State& state) { measureGetChunk(state, *fullState()); }
 
 BENCHMARK(getFullChunk)->Unit(benchmark::kMicrosecond);
 
 // A new instance's state: no records to write, the patterns still to compare.
-void getNewChunk(benchmark::State& state) {
-  InstancePtr instance(createInstance(nullptr));
-  std::string text;
-  for (auto _ : state) {
-    buildStateChunk(*instance, text);
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.SetLabel(std::to_string(text.size()) + " bytes");
-}
+void getNewChunk(benchmark::State& state) { measureGetChunk(state, *InstancePtr(createInstance(nullptr))); }
 
 BENCHMARK(getNewChunk)->Unit(benchmark::kMicrosecond);
 
