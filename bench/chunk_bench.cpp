@@ -19,13 +19,13 @@ struct InstanceDeleter {
 };
 using InstancePtr = std::unique_ptr<PluginInstance, InstanceDeleter>;
 
-InstancePtr fullState() {
+InstancePtr fullState(bool withEdits = true) {
   InstancePtr instance(createInstance(nullptr));
   Engine& engine = instance->engine;
   for (int pad = -1; pad < kPadCount; ++pad)
     while (addEqBand(engine, pad, 1000.0f + 37.0f * static_cast<float>(getEqBandCount(engine, pad)), 1.5f, 0.9f) >= 0) {
     }
-  for (int pad = 0; pad < kPadCount; ++pad)
+  for (int pad = 0; pad < kPadCount && withEdits; ++pad)
     for (int i = 0; i < kMaxSampleEdits; ++i) pushPadEdit(engine, pad, kSampleEditButtons[i % kSampleEditButtonCount].edit);
   // Every pattern edited: a step of each lane in its first bar, and a second bar enabled.
   for (int p = 0; p < kPatternCount; ++p) {
@@ -53,8 +53,10 @@ void getNewChunk(benchmark::State& state) { measureGetChunk(state, *InstancePtr(
 
 BENCHMARK(getNewChunk)->Unit(benchmark::kMicrosecond);
 
+// Argument 1: with 32 sample edits per pad, whose replay over the kit's sounds is most of the cost;
+// 0: the same state without them, the kit change and everything else.
 void setFullChunk(benchmark::State& state) {
-  InstancePtr source = fullState();
+  InstancePtr source = fullState(state.range(0) != 0);
   std::string text;
   buildStateChunk(*source, text);
   InstancePtr instance(createInstance(nullptr));
@@ -63,6 +65,6 @@ void setFullChunk(benchmark::State& state) {
   }
 }
 
-BENCHMARK(setFullChunk)->Unit(benchmark::kMillisecond);
+BENCHMARK(setFullChunk)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
