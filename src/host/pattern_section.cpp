@@ -44,8 +44,17 @@ std::uint32_t bitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
   return (floats | others) == 0;
 }
 
-int barMask(const Pattern& pattern);
-int chainMask(const Pattern& pattern);
+int barMask(const Pattern& pattern) {
+  int mask = 0;
+  for (int bar = 0; bar < kBarCount; ++bar) mask |= pattern.barEnabled[bar].load() ? 1 << bar : 0;
+  return mask;
+}
+
+int chainMask(const Pattern& pattern) {
+  int mask = 0;
+  for (int lane = 0; lane < kLaneCount; ++lane) mask |= pattern.lanes[lane].chain.load() ? 1 << lane : 0;
+  return mask;
+}
 
 // The factory grooves as the writer compares with them, built once per process: which steps of
 // each lane's bar differ from the reset cell, those cells, and each pattern's bar and chain flags.
@@ -63,8 +72,12 @@ const CellValues& resetCell() {
 
 const FactoryReference& factoryReference() {
   static const std::unique_ptr<const FactoryReference> reference = [] {
-    auto grooves = std::make_unique<Pattern[]>(kPatternCount);
-    fillFactoryGrooves(*reinterpret_cast<Pattern(*)[kPatternCount]>(grooves.get()));
+    struct Grooves {
+      Pattern patterns[kPatternCount];
+    };
+    const auto built = std::make_unique<Grooves>();  // 6 MB: on the heap, and only until compacted
+    fillFactoryGrooves(built->patterns);
+    const Pattern* grooves = built->patterns;
     auto made = std::make_unique<FactoryReference>();
     for (int p = 0; p < kPatternCount; ++p) {
       made->bars[p] = barMask(grooves[p]);
@@ -81,18 +94,6 @@ const FactoryReference& factoryReference() {
     return made;
   }();
   return *reference;
-}
-
-int barMask(const Pattern& pattern) {
-  int mask = 0;
-  for (int bar = 0; bar < kBarCount; ++bar) mask |= pattern.barEnabled[bar].load() ? 1 << bar : 0;
-  return mask;
-}
-
-int chainMask(const Pattern& pattern) {
-  int mask = 0;
-  for (int lane = 0; lane < kLaneCount; ++lane) mask |= pattern.lanes[lane].chain.load() ? 1 << lane : 0;
-  return mask;
 }
 
 void appendInts(std::string& text, std::initializer_list<int> values) {

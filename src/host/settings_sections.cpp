@@ -1,7 +1,5 @@
 #include "host/settings_sections.h"
 
-#include <cmath>
-#include <iterator>
 #include <string_view>
 
 #include "host/chunk_cursor.h"

@@ -38,7 +38,6 @@ struct ParsedPadEdits {
 
 struct ParsedState {
   int kit = -1;  // -1: the kit stays
-  bool hasParameters = false;
   int parameterCount = 0;
   float parameters[kParameterCount] = {};
   bool hasEq = false;
@@ -54,7 +53,6 @@ void parseKitAndParameters(ChunkCursor cursor, ParsedState& state) {
   int kit = 0;
   if (!readIntThen(cursor, ':', kit)) return;
   if (kit >= 0 && kit < static_cast<int>(kKitCount)) state.kit = kit;
-  state.hasParameters = true;
   while (state.parameterCount < kParameterCount && !atEnd(cursor) && peekChar(cursor) != '|') {
     float value = 0.0f;
     if (!readFloat(cursor, value)) value = 0.0f;
