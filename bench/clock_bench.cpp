@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/clock_strikes.h"
+#include "engine/note_repeat.h"
 #include "host/plugin_instance.h"
 
 namespace {
@@ -15,14 +16,20 @@ std::unique_ptr<PluginInstance> runningClock(double tempo, int division, bool do
   fillFactoryGrooves(instance->engine.patterns);
   instance->engine.sequencer.swingAmount = 0.54f;
   instance->engine.sequencer.division = StepDivision{division, false, dotted};
-  startClockBlock(instance->engine, true, tempo);
+  startClockBlock(instance->engine, BlockTransport{true, tempo}, kBlock);
   return instance;
 }
 
-void runClock(benchmark::State& bench, PluginInstance& instance, double tempo) {
+// Without a position from the host the clock runs free; with one, each block start places it.
+void runClock(benchmark::State& bench, PluginInstance& instance, double tempo, bool songPosition = false) {
+  double position = 0.0;
   for (auto _ : bench) {
-    startClockBlock(instance.engine, true, tempo);
-    for (int n = 0; n < kBlock; ++n) stepClock(instance.engine);
+    startClockBlock(instance.engine, BlockTransport{true, tempo, songPosition, position}, kBlock);
+    for (int n = 0; n < kBlock; ++n) {
+      stepClock(instance.engine);
+      if (instance.engine.noteRepeat.repeatActive) noteRepeatTick(instance.engine);
+    }
+    position += kBlock * tempo / 60.0 / 44100.0;
     benchmark::DoNotOptimize(instance.engine.sequencer.stepCounter);
   }
   bench.counters["per_sample"] =
@@ -55,5 +62,20 @@ void BM_ClockRatchetsEverywhere(benchmark::State& bench) {
   runClock(bench, *instance, 998.0);
 }
 BENCHMARK(BM_ClockRatchetsEverywhere);
+
+// Groove 0 following the host's song position, as in a host that gives it.
+void BM_ClockFollowingSongPosition(benchmark::State& bench) {
+  auto instance = runningClock(120.0, 3, false);
+  runClock(bench, *instance, 120.0, true);
+}
+BENCHMARK(BM_ClockFollowingSongPosition);
+
+// Note repeat held on the running clock: every sample asks where it lies on the step's grid.
+void BM_ClockWithNoteRepeatHeld(benchmark::State& bench) {
+  auto instance = runningClock(120.0, 3, false);
+  pressRepeat(instance->engine.noteRepeat);
+  runClock(bench, *instance, 120.0, true);
+}
+BENCHMARK(BM_ClockWithNoteRepeatHeld);
 
 }  // namespace

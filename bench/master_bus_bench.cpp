@@ -120,25 +120,6 @@ void BM_DriveProcessQuietTail(benchmark::State& bench) {
 }
 BENCHMARK(BM_DriveProcessQuietTail)->Arg(512);
 
-// One frame per call: the plain form, which redoes a block whose output broke. One frame's path is a
-// long chain of dependent steps that only a block lets the core overlap.
-void BM_DriveProcessSample(benchmark::State& bench) {
-  buildLnCoshTable();
-  DriveState drive;
-  resetDrive(drive);
-  const std::vector<float> left = masterSignal(0.0), right = masterSignal(0.7);
-  size_t n = 0;
-  for (auto _ : bench) {
-    float l = left[n], r = right[n];
-    driveProcessSample(drive, l, r, 0.75f, 48000.0f);
-    benchmark::DoNotOptimize(l);
-    benchmark::DoNotOptimize(r);
-    if (++n == left.size()) n = 0;
-  }
-  countStereoSamples(bench, bench.iterations());
-}
-BENCHMARK(BM_DriveProcessSample)->Apply(leastOfRepetitions);
-
 void runGlueAndSafetyClip(benchmark::State& bench, const std::vector<float>& left, const std::vector<float>& right,
                          float gain) {
   GlueState glue;

@@ -26,8 +26,10 @@ VoiceStart stepStart(const StepHit& hit, float hostRate) {
 
 }  // namespace
 
-void startClockBlock(Engine& engine, bool transportRuns, double tempo) {
-  clockBlockStart(engine.sequencer, sourcesOf(engine), transportRuns, tempo, engine.mix.hostRate);
+void startClockBlock(Engine& engine, const BlockTransport& transport, int frames) {
+  const ClockBlock block{transport.hostPlaying, transport.tempo,         engine.mix.hostRate,
+                         frames,                transport.positionValid, transport.ppqPosition};
+  clockBlockStart(engine.sequencer, sourcesOf(engine), block);
 }
 
 void stepClock(Engine& engine) {

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "engine/render_loop.h"
 
 // Once per block, before any clock step.
-void startClockBlock(Engine& engine, bool transportRuns, double tempo);
+void startClockBlock(Engine& engine, const BlockTransport& transport, int frames);
 // One sample of the running transport.
 void stepClock(Engine& engine);

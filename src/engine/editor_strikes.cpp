@@ -2,8 +2,9 @@
 
 #include <mutex>
 
-#include "engine/voice/voice.h"
 #include "engine/engine.h"
+#include "engine/pad_edit_guard.h"
+#include "engine/voice/voice.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ std::uint32_t nextTicket(const Engine& engine) {
 
 void triggerPadLocked(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep) {
   if (pad < 0 || pad >= kPadCount) return;
-  const std::lock_guard<std::mutex> lock(engine.sampleMutex);
+  std::unique_lock<std::mutex> lock;
+  if (!lockSampleMutex(engine, lock)) return;
   EditorStrikeQueue& queue = engine.pads[pad].editorStrikes;
   const std::uint32_t written = queue.written.load(std::memory_order_relaxed);
   if (written - queue.taken.load(std::memory_order_acquire) >= kEditorStrikeSlots) return;

@@ -10,7 +10,8 @@
 struct Engine;
 
 // Editor side: takes sampleMutex and queues a strike, played with slice 0, not reversed. A strike
-// that finds the pad's ring full is dropped, as a busy pad ignores it.
+// that finds the pad's ring full, or the mutex held past a caught fault, is dropped, as a busy pad
+// ignores it.
 void triggerPadLocked(Engine& engine, int pad, const VoiceStart& start, float late, double samplesPerStep);
 // Audio side, at the start of each block before the idle check: plays every queued strike.
 void drainEditorStrikes(Engine& engine);

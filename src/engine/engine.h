@@ -21,6 +21,11 @@
 #include "sequencer/pattern.h"
 #include "shared/sample_rate.h"
 
+// The audio side's passes counted in inRenderCount. Each is open at most once at a time (one audio
+// thread per instance), so a caught fault can close exactly the pass its own call left open.
+enum class AudioPass { render, midiEvents };
+constexpr int kAudioPassKinds = 2;
+
 struct Engine {
   PadChannel pads[kPadCount];
 
@@ -31,7 +36,7 @@ struct Engine {
   NoteQueue noteQueue;    // host notes waiting for their sample
   NoteRepeatState noteRepeat;
   PadStrikeList strikes;  // the control path's strikes waiting for the voices
-  RandomStream random;    // random bars; one stream per instance, so no thread's history matters
+  SharedRandomStream random;  // random bars and the pattern tools; one per instance, so no thread's history matters
 
   SidechainState sidechain;
   SendDelay delay;
@@ -43,6 +48,9 @@ struct Engine {
   // Audio exclusion: the audio side counts itself in, sample writers wait it out.
   std::atomic<int> inRenderCount{0};
   std::atomic<bool> renderWaitRelease{false};
+  std::atomic<bool> passOpen[kAudioPassKinds] = {};  // which audio-side pass is counted in now
+  // Set when the host shield catches a fault: a call that never returned may still hold sampleMutex.
+  std::atomic<bool> shieldFaulted{false};
   std::mutex sampleMutex;  // one sample writer at a time
 };
 

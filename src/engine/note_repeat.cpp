@@ -14,7 +14,8 @@ std::uint32_t repeatPhase(NoteRepeatState& repeat, const SequencerState& clock, 
   const std::uint32_t presses = repeat.presses.load(std::memory_order_acquire);
   const bool freshPress = presses != repeat.pressesSeen;
   repeat.pressesSeen = presses;
-  if (clock.transportRuns) return clock.stepCounter % period;
+  // Running: the strikes keep the clock's grid, fractions of a sample carried as the steps carry them.
+  if (clock.transportRuns) return samplesSinceBasePoint(clock);
   // Stopped: the clock's counter stands at 0, so count from the press (or from
   // where the running grid left off when the transport stopped under a held repeat).
   if (freshPress) return 0;

@@ -57,7 +57,8 @@ template <typename Build>
 bool changePadEdits(Engine& engine, int pad, Build build) {
   if (!isPad(pad)) return false;
   try {
-    std::unique_lock<std::mutex> lock(engine.sampleMutex);
+    std::unique_lock<std::mutex> lock;
+    if (!lockSampleMutex(engine, lock)) return false;
     EditChain chain;
     WorkingBuffers working;
     if (!build(engine.pads[pad].sample, chain, working)) return false;
@@ -114,7 +115,10 @@ bool rebuildPadEdits(Engine& engine, int pad, const SampleEdit* edits, int count
 
 int copyPadEdits(Engine& engine, int pad, SampleEdit (&edits)[kMaxSampleEdits]) {
   if (!isPad(pad)) return 0;
-  const std::lock_guard<std::mutex> lock(engine.sampleMutex);
+  std::unique_lock<std::mutex> lock;
+  // Without the mutex only after a fault, whose holder runs no more: the list is read as it stands
+  // rather than lost from the saved state.
+  lockSampleMutex(engine, lock);
   const EditChain chain = chainOf(engine.pads[pad].sample);
   std::copy_n(chain.edits, chain.count, edits);
   return chain.count;

@@ -1,8 +1,8 @@
 // A pad's sample edit chain against the running audio thread. Every operation computes the new
 // buffers on copies while holding sampleMutex (so no other writer changes the sample meanwhile,
 // and the audio thread is not held up), then swaps them in under the pad's PadEditGuard, silencing
-// the pad as it does. False, the pad untouched, when the operation is refused or the audio side
-// stays busy; memory running out also refuses.
+// the pad as it does. False, the pad untouched, when the operation is refused, the mutex cannot be
+// had or the audio side stays busy; memory running out also refuses.
 #pragma once
 
 #include "engine/engine.h"

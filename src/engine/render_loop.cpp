@@ -7,6 +7,7 @@
 #include "engine/editor_strikes.h"
 #include "engine/master/safety_clip.h"
 #include "engine/mute_solo.h"
+#include "engine/pad_edit_guard.h"
 #include "engine/voice/voice.h"
 
 namespace {
@@ -142,15 +143,15 @@ void finishSpan(Engine& engine, const BlockOutputs& out, int start, int frames, 
 void renderBlock(Engine& engine, float** outputs, int numOutputs, int sampleFrames, const BlockTransport& transport) {
   if (sampleFrames < 1) return;
   if (!outputs || numOutputs < 2 || !outputs[0] || !outputs[1]) return;
-  engine.inRenderCount.fetch_add(1);
+  enterAudioPass(engine, AudioPass::render);
   MixState& mix = engine.mix;
   const BlockOutputs out{outputs, numOutputs < kMaxOutputs ? numOutputs : kMaxOutputs};
   clearOutputs(out, sampleFrames);
   drainEditorStrikes(engine);
   limitQueuedNotes(engine.noteQueue, sampleFrames);
 
-  mix.hostPlaying = transport.hostPlaying;
-  const bool transportRuns = transport.hostPlaying || mix.internalPlaying.load();
+  startClockBlock(engine, transport, sampleFrames);
+  const bool transportRuns = engine.sequencer.transportRuns;
   const bool repeatOn = engine.noteRepeat.repeatActive;
   const bool anyActive = anyVoiceActive(engine) || engine.noteQueue.count > 0;
   if (!anyActive && !transportRuns && !repeatOn) {
@@ -158,14 +159,13 @@ void renderBlock(Engine& engine, float** outputs, int numOutputs, int sampleFram
       mix.masterVolCurrent = mix.masterVolTarget.load();
       mix.peakLeft.store(0.0f);
       mix.peakRight.store(0.0f);
-      engine.inRenderCount.fetch_sub(1);
+      leaveAudioPass(engine, AudioPass::render);
       return;
     }
   } else {
     mix.idleBlocks = 0;
   }
   const double tempo = tempoOrFallback(transport.tempo);
-  startClockBlock(engine, transportRuns, tempo);
   const bool anySolo = anyPadSoloed(engine.pads);
 
   // The control path runs ahead; the voices then render whole spans between its strikes.
@@ -187,5 +187,5 @@ void renderBlock(Engine& engine, float** outputs, int numOutputs, int sampleFram
     mix.idleBlocks = 0;
   else
     mix.idleBlocks = mix.idleBlocks + 1 < 60 ? mix.idleBlocks + 1 : 60;
-  engine.inRenderCount.fetch_sub(1);
+  leaveAudioPass(engine, AudioPass::render);
 }

@@ -2,16 +2,16 @@
 #include <pmmintrin.h>
 #include <xmmintrin.h>
 
-#include <cstring>
-
 #include "engine/render_loop.h"
 #include "host/effect_record.h"
 #include "host/host_callback.h"
 #include "host/plugin_instance.h"
+#include "resilience/host_shield.h"
 
 namespace {
 
-// Flush-to-zero and denormals-are-zero for one block; the host's state comes back on every path.
+// Flush-to-zero and denormals-are-zero for one block; the host's state comes back on every return
+// (after a fault, which unwinds no scope, the shield restores it).
 class ScopedFlushToZero {
  public:
   ScopedFlushToZero() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON); }
@@ -23,34 +23,29 @@ class ScopedFlushToZero {
   unsigned int saved_;
 };
 
-int countOutputs(float** outputs) {
+}  // namespace
+
+int usableOutputCount(AEffect* effect, float** outputs, VstInt32 sampleFrames) {
+  if (!instanceOf(effect) || sampleFrames <= 0 || !outputs || !outputs[0] || !outputs[1]) return 0;
   int count = 2;
   while (count < kMaxOutputs && outputs[count] != nullptr) ++count;
   return count;
 }
 
-void silence(float** outputs, int count, int frames) {
-  for (int channel = 0; channel < count; ++channel)
-    std::memset(outputs[channel], 0, sizeof(float) * static_cast<std::size_t>(frames));
-}
-
-}  // namespace
-
-void processAudio(AEffect* effect, float**, float** outputs, VstInt32 sampleFrames) {
+void processAudio(AEffect* effect, float** outputs, int outputCount, VstInt32 sampleFrames) {
   PluginInstance* instance = instanceOf(effect);
-  if (!instance || sampleFrames <= 0 || !outputs || !outputs[0] || !outputs[1]) return;
-  int outputCount = countOutputs(outputs);
   ScopedFlushToZero flushToZero;
   if (instance->host.shieldTripped.load(std::memory_order_relaxed)) {
-    silence(outputs, outputCount, sampleFrames);
+    silenceOutputs(outputs, outputCount, sampleFrames);
     return;
   }
   HostTime time = queryHostTime(*instance);
   if (instance->editor.bypassed.load()) {
-    silence(outputs, outputCount, sampleFrames);
+    silenceOutputs(outputs, outputCount, sampleFrames);
     return;
   }
-  renderBlock(instance->engine, outputs, outputCount, sampleFrames, BlockTransport{time.playing, time.tempo});
+  const BlockTransport transport{time.playing, time.tempo, time.positionValid, time.ppqPosition};
+  renderBlock(instance->engine, outputs, outputCount, sampleFrames, transport);
 }
 
 void setParameterCallback(AEffect* effect, VstInt32 index, float value) {

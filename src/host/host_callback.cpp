@@ -1,5 +1,7 @@
 #include "host/host_callback.h"
 
+#include <cmath>
+
 #include "host/plugin_instance.h"
 
 namespace {
@@ -18,7 +20,9 @@ HostTime queryHostTime(PluginInstance& instance) {
   const auto* info = reinterpret_cast<const VstTimeInfo*>(answer);
   if (!info) return time;
   time.playing = (info->flags & kVstTransportPlaying) != 0;
-  if (info->flags & kVstPpqPosValid) time.ppqPosition = info->ppqPos;
+  // A host that leaves the position unset, or sets it to no number, plays free-running.
+  time.positionValid = (info->flags & kVstPpqPosValid) != 0 && std::isfinite(info->ppqPos);
+  if (time.positionValid) time.ppqPosition = info->ppqPos;
   if (info->flags & kVstTempoValid) time.tempo = info->tempo;
   return time;
 }

@@ -5,8 +5,9 @@ struct PluginInstance;
 
 struct HostTime {
   bool playing = false;
-  double ppqPosition = 0.0;  // quarter notes
-  double tempo = 120.0;      // beats per minute
+  bool positionValid = false;  // the host gave ppqPosition
+  double ppqPosition = 0.0;    // quarter notes
+  double tempo = 120.0;        // beats per minute
 };
 
 // Stopped, position 0, 120 BPM without a callback or when the host answers null.

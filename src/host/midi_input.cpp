@@ -1,6 +1,7 @@
 #include "host/midi_input.h"
 
 #include "engine/note_queue.h"
+#include "engine/pad_edit_guard.h"
 #include "host/plugin_instance.h"
 
 namespace {
@@ -20,7 +21,7 @@ void playNoteOn(PluginInstance& instance, int note, int velocity, int frame) {
 }  // namespace
 
 void playMidiEvents(PluginInstance& instance, const VstEvents* events) {
-  instance.engine.inRenderCount.fetch_add(1);
+  enterAudioPass(instance.engine, AudioPass::midiEvents);
   // Some hosts pass a negative count for an empty list.
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
     const VstEvent* event = events->events[i];
@@ -33,5 +34,5 @@ void playMidiEvents(PluginInstance& instance, const VstEvents* events) {
     if (note < kFirstPadNote || note - kFirstPadNote >= kPadCount) continue;
     playNoteOn(instance, note, velocity, midi->deltaFrames);
   }
-  instance.engine.inRenderCount.fetch_sub(1);
+  leaveAudioPass(instance.engine, AudioPass::midiEvents);
 }

@@ -7,9 +7,11 @@
 #include "editor/editor_state.h"
 #include "engine/engine.h"
 #include "host/parameters.h"
+#include "host/session_vault.h"
 #include "periphery/diagnostics.h"
 #include "periphery/update_checker.h"
 #include "samples/sample_library.h"
+#include "sequencer/pattern_editing.h"
 #include "shared/shared_value.h"
 #include "vst2/vst2.h"
 
@@ -28,9 +30,13 @@ struct PluginInstance {
 
   Shared<float> params[kParameterCount];  // the host reads them from any thread
 
+  PatternEditing patternEditing;        // the editor's step undo stack and clipboard
+  Shared<bool> sessionChanged = false;  // set by every edit; the crash vault's timer saves and clears it
+
   HostLink host;
   EditorState editor;
   std::string chunkText;  // the last state chunk handed to the host
+  SessionVault vault;
 
   UpdateChecker updateChecker;
   DiagnosticsReporter diagnostics;

@@ -8,6 +8,8 @@
 
 struct PluginInstance;
 
+inline constexpr char kChunkHeader[] = "KORVELVESKO_V1:";  // every state text begins with it
+
 enum class ChunkForm {
   Project,  // effGetChunk / effSetChunk: everything
   Vault,    // the crash vault's session text: everything but the sample edits

@@ -1,9 +1,12 @@
-// The words and number formats of the state text that its writer and reader share.
+// The section words and number formats of the state text that its writer and reader share.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
-inline constexpr std::string_view kChunkHeader = "KORVELVESKO_V1:";
+#include "host/state_chunk.h"
+
+constexpr std::size_t kChunkHeaderLength = std::string_view(kChunkHeader).size();
 inline constexpr std::string_view kEqMarker = "|EQ2:";
 inline constexpr std::string_view kSampleEditMarker = "|SFX1:";
 constexpr std::size_t kVaultMinimumBytes = 16;

@@ -116,7 +116,7 @@ void parseSampleEdits(const char* first, const char* end, ParsedState& state) {
 }
 
 void parse(const char* first, const char* end, ChunkForm form, ParsedState& state) {
-  parseKitAndParameters({first + kChunkHeader.size(), end}, state);
+  parseKitAndParameters({first + kChunkHeaderLength, end}, state);
   parseEqSection(first, end, state);
   if (form == ChunkForm::Project) parseSampleEdits(first, end, state);
 }
@@ -157,8 +157,8 @@ bool applyStateChunk(PluginInstance& instance, const char* data, std::size_t siz
   if (!data || size < minimum) return false;
   const char* end = static_cast<const char*>(std::memchr(data, '\0', size));
   if (!end) end = data + size;
-  if (static_cast<std::size_t>(end - data) < kChunkHeader.size() ||
-      std::memcmp(data, kChunkHeader.data(), kChunkHeader.size()) != 0)
+  if (static_cast<std::size_t>(end - data) < kChunkHeaderLength ||
+      std::memcmp(data, kChunkHeader, kChunkHeaderLength) != 0)
     return false;
   // About 18 KB: too much for some hosts' thread stacks.
   const auto state = std::unique_ptr<ParsedState>(new (std::nothrow) ParsedState());

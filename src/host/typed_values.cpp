@@ -4,8 +4,7 @@
 
 #include "host/parameters.h"
 #include "host/plugin_instance.h"
-#include "host/state_chunk.h"
-#include "resilience/crash_vault.h"
+#include "host/session_vault.h"
 
 namespace {
 
@@ -62,8 +61,6 @@ bool applyTypedValue(PluginInstance& instance, int index, double number) {
   float normalised = 0.0f;
   if (!typedValueToNormalised(index, number, normalised)) return false;
   applyParameter(instance, index, normalised, true);
-  std::string session;
-  buildStateChunk(instance, session);
-  saveSession(session);
+  saveSessionNow(instance);
   return true;
 }

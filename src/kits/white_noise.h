@@ -1,22 +1,40 @@
 // The random stream of synthesis noise, random bars and the pattern tools.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 constexpr int kRandomMax = 32767;
 
 // A 15-bit linear congruential stream, computed here rather than by the C runtime so Linux and
 // Windows draw identical sequences. Every owner starts it from state 1: an instance for its random
-// bars, each kit synthesis for its noise, so no sound depends on what was drawn before.
+// bars and pattern tools, each kit synthesis for its noise, so no sound depends on what was drawn before.
 struct RandomStream {
   std::uint32_t state = 1;
 };
 
+// The instance's stream, which the audio thread (random bars) and the editor (pattern tools) both
+// draw from: each draw moves the state by one step however the two interleave.
+struct SharedRandomStream {
+  std::atomic<std::uint32_t> state{1};
+};
+
+// Unsigned arithmetic wraps modulo 2^32.
+constexpr std::uint32_t nextRandomState(std::uint32_t state) { return state * 214013u + 2531011u; }
+constexpr int randomValueOf(std::uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFFu); }
+
 // Next value 0..32767.
 inline int nextRandom(RandomStream& stream) {
-  // Unsigned arithmetic wraps modulo 2^32.
-  stream.state = stream.state * 214013u + 2531011u;
-  return static_cast<int>((stream.state >> 16) & 0x7FFFu);
+  stream.state = nextRandomState(stream.state);
+  return randomValueOf(stream.state);
+}
+
+// Lock-free: a draw that meets another one takes the state again, never waits.
+inline int nextRandom(SharedRandomStream& stream) {
+  std::uint32_t state = stream.state.load(std::memory_order_relaxed);
+  while (!stream.state.compare_exchange_weak(state, nextRandomState(state), std::memory_order_relaxed)) {
+  }
+  return randomValueOf(nextRandomState(state));
 }
 
 // (nextRandom() / 32767) * 2 - 1, in -1..1.

@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -21,10 +25,29 @@ std::string environmentVariable(const char* name) {
 std::filesystem::path appDataFolder() {
   std::string appData = environmentVariable("APPDATA");
   if (!appData.empty()) return appData;
-  std::string xdg = environmentVariable("XDG_CONFIG_HOME");
+  std::string xdg = environmentVariable("XDG_DATA_HOME");
   if (!xdg.empty()) return xdg;
   std::string home = environmentVariable("HOME");
-  return home.empty() ? std::filesystem::path(".") : std::filesystem::path(home) / ".config";
+  return home.empty() ? std::filesystem::path() : std::filesystem::path(home) / ".local" / "share";
+}
+
+std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(gettid()); }
+
+std::uint32_t processId() { return static_cast<std::uint32_t>(getpid()); }
+
+std::tm localTime(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return local;
+}
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // The data reaches the disk before the name does, or a power cut could leave the new name empty.
+  int descriptor = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  bool synced = ::fsync(descriptor) == 0;
+  synced = ::close(descriptor) == 0 && synced;
+  return synced && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace os

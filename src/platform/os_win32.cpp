@@ -18,8 +18,22 @@ std::string environmentVariable(const char* name) {
 std::filesystem::path appDataFolder() {
   wchar_t buffer[32768];
   DWORD length = GetEnvironmentVariableW(L"APPDATA", buffer, 32768);
-  if (length == 0 || length >= 32768) return std::filesystem::path(L".");
+  if (length == 0 || length >= 32768) return std::filesystem::path();
   return std::filesystem::path(std::wstring(buffer, length));
+}
+
+std::uint32_t currentThreadId() { return GetCurrentThreadId(); }
+
+std::uint32_t processId() { return GetCurrentProcessId(); }
+
+std::tm localTime(std::time_t time) {
+  std::tm local{};
+  localtime_s(&local, &time);
+  return local;
+}
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace os

@@ -7,6 +7,7 @@ constexpr int kPatternCount = 64;
 constexpr int kLaneCount = 16;  // lane k belongs to pad k
 constexpr int kBarCount = 8;
 constexpr int kStepCount = 16;
+constexpr float kStepOnVelocity = 0.001f;  // a step at or below this velocity is silent
 
 // One step of one pad in one bar. The editor writes the fields while the clock reads them, each
 // through its own hand-over: a cell read mid-edit is the old or the new one in each field.
@@ -25,6 +26,9 @@ struct StepCell {
   Shared<bool> muted = false;           // silent, keeps its data
   Shared<bool> triplet = false;         // main hit later, ratchets squeezed into 2/3 of the step
 };
+
+// Above the on threshold: the clock plays it unless muted, and the editing tools count it as sounding.
+inline bool stepSounds(const StepCell& cell) { return cell.velocity.load() > kStepOnVelocity; }
 
 struct Bar {
   StepCell steps[kStepCount];

@@ -23,7 +23,8 @@ class ArdourScannerTest(unittest.TestCase):
             "n_inputs": "0",
             "n_outputs": "32",
             "n_midi_inputs": "1",
-            "n_midi_outputs": "0",
+            # A VST 2.4 plug-in that answers canDo "sendVstMidiEvent" gets a MIDI output port.
+            "n_midi_outputs": "1",
             "is_instrument": "1",
             "can_process_replace": "1",
         }

@@ -84,7 +84,7 @@ ThreadReport playBlocks(AudioSession& session, int blocks) {
   ThreadReport report;
   for (int block = 0; block < blocks; ++block) {
     for (auto& output : session.buffers.outputs) std::fill(output.begin(), output.end(), 0.0f);
-    const auto songFrame = static_cast<long long>(host.transport.samplePosition);
+    const long long songFrame = host.transport.framesSinceAnchor;
     VstEvents* events = eventsForBlock(session.schedule, songFrame, kBlockFrames);
     {
       AudioCallbackScope audio;

@@ -26,13 +26,17 @@ CASE_LINE = re.compile(r"^(?P<step>.*?)\s*(?P<operator>=>|=~)\s*(?P<expected>.*?
 
 
 def read_cases(path):
+    return read_cases_text(path.read_text(), path.name)
+
+
+def read_cases_text(text, name="<cases>"):
     cases = []
-    for number, line in enumerate(path.read_text().splitlines(), start=1):
+    for number, line in enumerate(text.splitlines(), start=1):
         if not line.strip() or line.lstrip().startswith("#"):
             continue
         match = CASE_LINE.match(line)
         if not match or not match["step"].strip():
-            raise ValueError(f"{path.name}:{number}: expected 'STEP => ANSWER' or 'STEP =~ PATTERN'")
+            raise ValueError(f"{name}:{number}: expected 'STEP => ANSWER' or 'STEP =~ PATTERN'")
         cases.append(ProbeCase(number, match["step"].strip(), match["operator"], match["expected"]))
     return cases
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "block_sizes.h"
 #include "note_list.h"
 #include "song_time.h"
 
@@ -13,6 +14,7 @@ constexpr long long kMaxRate = 768000;
 constexpr long long kMaxBlock = 65536;
 constexpr double kMinTempo = 1.0;
 constexpr double kMaxTempo = 999.0;
+constexpr double kLastBar = 100000.0;
 
 // Walks the arguments after the subcommand; "--name value" and "--name=value".
 struct ArgumentCursor {
@@ -90,6 +92,23 @@ bool integerOption(ArgumentCursor& cursor, long long low, long long high, int& n
   return false;
 }
 
+// "A:B": two bar positions from 1, B after A.
+bool loopOption(ArgumentCursor& cursor, RenderOptions& options, std::string& error) {
+  std::string value;
+  if (!optionValue(cursor, value, error)) return false;
+  const size_t colon = value.find(':');
+  double start = 0.0, end = 0.0;
+  if (colon != std::string::npos && parseFiniteNumber(value.substr(0, colon), start) &&
+      parseFiniteNumber(value.substr(colon + 1), end) && start >= 1.0 && end > start && end <= kLastBar) {
+    options.loopStartBar = start;
+    options.loopEndBar = end;
+    return true;
+  }
+  error = "bad --loop \"" + value +
+          "\": expected START:END bar positions from 1, END after START (3:5 loops bars 3 and 4)";
+  return false;
+}
+
 bool parseInfo(ArgumentCursor& cursor, InfoOptions& options, std::string& error) {
   std::string word;
   while (nextWord(cursor, word)) {
@@ -118,6 +137,13 @@ bool parseRenderOption(ArgumentCursor& cursor, RenderOptions& options, std::stri
   if (name == "--rate")
     return numberOption(cursor, static_cast<double>(kMinRate), static_cast<double>(kMaxRate), options.sampleRate, error);
   if (name == "--block") return integerOption(cursor, 1, kMaxBlock, options.blockSize, error);
+  if (name == "--blocks") {
+    if (!optionValue(cursor, value, error)) return false;
+    return parseRandomBlocks(value, static_cast<int>(kMaxBlock), options.randomBlockLow, options.randomBlockHigh,
+                             error);
+  }
+  if (name == "--start-bar") return numberOption(cursor, 1.0, kLastBar, options.startBar, error);
+  if (name == "--loop") return loopOption(cursor, options, error);
   if (name == "--program") return integerOption(cursor, 0, 0x7FFFFFFF, options.program, error);
   if (name == "--notes" || name == "--param" || name == "--automate") {
     if (!optionValue(cursor, value, error)) return false;
@@ -129,13 +155,14 @@ bool parseRenderOption(ArgumentCursor& cursor, RenderOptions& options, std::stri
                : name == "--all-outputs"      ? &options.allOutputs
                : name == "--print-automation" ? &options.printAutomation
                : name == "--json"             ? &options.json
+               : name == "--onsets"           ? &options.onsets
                                               : nullptr;
   if (flag) {
     *flag = true;
     return flagOption(cursor, error);
   }
-  if (name == "--no-time-info") {
-    options.timeInfo = false;
+  if (name == "--no-time-info" || name == "--no-song-position") {
+    (name == "--no-time-info" ? options.timeInfo : options.songPosition) = false;
     return flagOption(cursor, error);
   }
   error = "unknown option " + name + " for render";
@@ -149,8 +176,8 @@ bool parseRender(ArgumentCursor& cursor, RenderOptions& options, std::string& er
                                        : takePluginPath(word, options.pluginPath, error);
     if (!ok) return false;
   }
-  if (options.outputPath.empty()) {
-    error = "render needs --out FILE.wav";
+  if (options.outputPath.empty() && !options.onsets) {
+    error = "render needs --out FILE.wav (or --onsets alone)";
     return false;
   }
   if (!options.seconds.empty() && !options.bars.empty()) {
@@ -230,7 +257,11 @@ void printUsage() {
       "      --tempo BPM              host tempo (default 120)\n"
       "      --play                   transport playing (default stopped)\n"
       "      --no-time-info           answer the plug-in's time request with nothing\n"
+      "      --no-song-position       time information without the song position (ppqPos)\n"
+      "      --start-bar B            start the transport at bar position B (default 1; 5.25 = bar 5 beat 2)\n"
+      "      --loop A:B               cycle from bar position B back to A, as hosts do (3:5 loops bars 3, 4)\n"
       "      --rate HZ --block N      sample rate (default 44100) and block size (default 512)\n"
+      "      --blocks random:A..B     block sizes drawn from A..B, the same sequence on every run\n"
       "      --program K              select program K first\n"
       "      --state-in FILE          apply the state chunk in FILE (after the program)\n"
       "      --state-out FILE         write the plug-in's state chunk to FILE after rendering\n"
@@ -240,6 +271,8 @@ void printUsage() {
       "      --all-outputs            write every output, not only the first pair\n"
       "      --print-automation       list the plug-in's automation notifications\n"
       "      --json                   print the measurements as JSON\n"
+      "      --onsets                 list the hits on every output pair: first frame and peak;\n"
+      "                               a hit rises above -90 dBFS after 1 ms below it (--out optional)\n"
       "      times: 1.5 or 1.5s seconds, 2b beats (quarter notes), 1bar bars of 4/4;\n"
       "      note lengths default to %.2f s\n"
       "  korvel-host probe PLUGIN [--script FILE|-] [STEP ...]\n"

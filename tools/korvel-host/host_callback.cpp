@@ -1,5 +1,6 @@
 #include "host_callback.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -32,19 +33,35 @@ VstIntPtr answerCanDo(const void* ptr) {
   return 0;
 }
 
+// Slack for a position computed to land exactly on the loop's end.
+constexpr double kPositionTolerance = 1e-9;  // quarter notes
+
+double framesPerBeat(const HostTransport& transport) { return 60.0 / transport.tempo * transport.sampleRate; }
+
+bool looping(const HostTransport& transport) { return transport.loopEndBeats > transport.loopStartBeats; }
+
 VstTimeInfo* fillTimeInfo(HostRecord& host) {
   const HostTransport& transport = host.transport;
   if (!transport.timeInfoAvailable) return nullptr;
   VstTimeInfo& info = host.timeInfo;
   std::memset(&info, 0, sizeof(info));
-  info.samplePos = transport.samplePosition;
+  const double position = songPosition(transport);
+  info.samplePos = position * framesPerBeat(transport);
   info.sampleRate = transport.sampleRate;
-  info.ppqPos = transport.samplePosition / transport.sampleRate * transport.tempo / 60.0;
   info.tempo = transport.tempo;
-  info.barStartPos = static_cast<double>(static_cast<long long>(info.ppqPos / 4.0)) * 4.0;  // 4/4
   info.timeSigNumerator = 4;
   info.timeSigDenominator = 4;
-  info.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+  info.flags = kVstTempoValid | kVstTimeSigValid;
+  if (transport.songPositionAvailable) {
+    info.ppqPos = position;
+    info.barStartPos = std::floor(position / 4.0) * 4.0;  // 4/4
+    info.flags |= kVstPpqPosValid | kVstBarsValid;
+  }
+  if (looping(transport)) {
+    info.cycleStartPos = transport.loopStartBeats;
+    info.cycleEndPos = transport.loopEndBeats;
+    info.flags |= kVstTransportCycleActive | kVstCyclePosValid;
+  }
   if (transport.playing) info.flags |= kVstTransportPlaying;
   return &info;
 }
@@ -79,5 +96,24 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr valu
 }
 
 void advanceTransport(HostRecord& host, int frames) {
-  if (host.transport.playing) host.transport.samplePosition += frames;
+  HostTransport& transport = host.transport;
+  if (!transport.playing) return;
+  const bool beforeLoopEnd = looping(transport) && songPosition(transport) < transport.loopEndBeats;
+  transport.framesSinceAnchor += frames;
+  if (beforeLoopEnd && songPosition(transport) >= transport.loopEndBeats - kPositionTolerance) {
+    transport.anchorBeats = transport.loopStartBeats;
+    transport.framesSinceAnchor = 0;
+  }
+}
+
+double songPosition(const HostTransport& transport) {
+  return transport.anchorBeats + static_cast<double>(transport.framesSinceAnchor) / framesPerBeat(transport);
+}
+
+long long framesToLoopEnd(const HostTransport& transport) {
+  const double position = songPosition(transport);
+  if (!transport.playing || !looping(transport) || position >= transport.loopEndBeats) return -1;
+  // The first frame at or past the end starts the next pass.
+  const double frames = std::ceil((transport.loopEndBeats - position) * framesPerBeat(transport) - 1e-6);
+  return frames < 1.0 ? 1 : static_cast<long long>(frames);
 }

@@ -9,11 +9,17 @@
 
 struct HostTransport {
   double sampleRate = 44100.0;
-  int blockSize = 512;
+  int blockSize = 512;   // the largest block
   double tempo = 120.0;  // beats per minute
   bool playing = false;
-  bool timeInfoAvailable = true;  // false: audioMasterGetTime answers null
-  double samplePosition = 0.0;    // frames since the start of the song
+  bool timeInfoAvailable = true;      // false: audioMasterGetTime answers null
+  bool songPositionAvailable = true;  // false: the time information carries no musical position
+  // The song position counts frames from where the transport started or last jumped, so that no
+  // rounding builds up over a long render.
+  double anchorBeats = 0.0;  // quarter notes
+  long long framesSinceAnchor = 0;
+  double loopStartBeats = 0.0;  // the position jumps back here on reaching loopEndBeats
+  double loopEndBeats = 0.0;    // no loop unless after loopStartBeats
 };
 
 struct AutomationRecord {
@@ -35,5 +41,10 @@ struct HostRecord {
 HostRecord& hostRecord();
 VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
-// Moves the song position on by a rendered block when the transport plays.
+// Moves the song position on by a rendered block when the transport plays; at the loop's end it
+// jumps back to the loop's start, as hosts do between two blocks.
 void advanceTransport(HostRecord& host, int frames);
+// Quarter notes at the next block's first frame.
+double songPosition(const HostTransport& transport);
+// Frames until the playing position reaches the loop's end, where a host ends the block; -1 for none.
+long long framesToLoopEnd(const HostTransport& transport);

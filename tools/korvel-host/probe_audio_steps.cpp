@@ -17,10 +17,14 @@ constexpr float kUntouched = 7.0f;  // no sane output reaches it
 constexpr int kMaxSlots = 64;
 constexpr long long kMaxFrames = 65536;
 
-// One letter per output slot: '-' null, 'U' untouched, '0' silence,
+// Inside the first page, which no process maps.
+float* const kBadOutput = reinterpret_cast<float*>(0x10);
+
+// One letter per output slot: '-' null, 'X' the bad pointer, 'U' untouched, '0' silence,
 // 'S' finite signal, 'P' partly written, 'N' non-finite samples.
 char classify(const float* buffer, long long frames) {
   if (!buffer) return '-';
+  if (buffer == kBadOutput) return 'X';
   long long untouched = 0;
   bool signal = false;
   for (long long index = 0; index < frames; ++index) {
@@ -34,14 +38,15 @@ char classify(const float* buffer, long long frames) {
   return signal ? 'S' : '0';
 }
 
-bool parseNullList(const std::string& argument, bool (&isNull)[kMaxSlots + 1]) {
-  if (argument.rfind("null=", 0) != 0) return false;
-  std::stringstream list(argument.substr(5));
+// "null=I,J,..." or "bad=I,J,...": the slots given that pointer instead of a buffer.
+bool parseSlotList(const std::string& argument, const std::string& prefix, bool (&marked)[kMaxSlots + 1]) {
+  if (argument.rfind(prefix, 0) != 0) return false;
+  std::stringstream list(argument.substr(prefix.size()));
   std::string item;
   while (std::getline(list, item, ',')) {
     long long slot = 0;
     if (!parseBoundedInt(item, 0, kMaxSlots - 1, slot)) return false;
-    isNull[slot] = true;
+    marked[slot] = true;
   }
   return true;
 }
@@ -49,10 +54,14 @@ bool parseNullList(const std::string& argument, bool (&isNull)[kMaxSlots + 1]) {
 std::string processStep(ProbeContext& context, const ProbeArguments& arguments, bool& failed) {
   long long frames = 0, slots = 0;
   bool isNull[kMaxSlots + 1] = {};
+  bool isBad[kMaxSlots + 1] = {};
   AEffect* effect = context.plugin.effect;
+  bool listsRead = true;
+  for (size_t position = 2; position < arguments.size(); ++position)
+    listsRead = listsRead && (parseSlotList(arguments[position], "null=", isNull) ||
+                              parseSlotList(arguments[position], "bad=", isBad));
   if (!probeInteger(arguments, 0, frames) || frames > kMaxFrames || !probeInteger(arguments, 1, slots) ||
-      slots < 0 || slots > kMaxSlots || (arguments.size() > 2 && !parseNullList(arguments[2], isNull)) ||
-      !effect->processReplacing) {
+      slots < 0 || slots > kMaxSlots || !listsRead || !effect->processReplacing) {
     failed = true;
     return {};
   }
@@ -61,7 +70,7 @@ std::string processStep(ProbeContext& context, const ProbeArguments& arguments, 
                                           std::vector<float>(static_cast<size_t>(length), kUntouched));
   float* outputs[kMaxSlots + 1] = {};
   for (long long slot = 0; slot < slots; ++slot)
-    outputs[slot] = isNull[slot] ? nullptr : buffers[static_cast<size_t>(slot)].data();
+    outputs[slot] = isNull[slot] ? nullptr : isBad[slot] ? kBadOutput : buffers[static_cast<size_t>(slot)].data();
   effect->processReplacing(effect, nullptr, outputs, static_cast<VstInt32>(frames));
   advanceTransport(hostRecord(), frames > 0 ? static_cast<int>(frames) : 0);
   std::string answer;
@@ -187,8 +196,9 @@ std::string rateStep(ProbeContext& context, const ProbeArguments& arguments, boo
 }
 
 const ProbeStep kAudioSteps[] = {
-    {"process", "process FRAMES SLOTS [null=I,J,...]  (one block into SLOTS output pointers; a letter per slot: "
-                "- null, U untouched, 0 silence, S signal, P partly written, N non-finite)", processStep},
+    {"process", "process FRAMES SLOTS [null=I,J,...] [bad=I,J,...]  (one block into SLOTS output pointers, null or "
+                "0x10 where listed; a letter per slot: - null, X bad, U untouched, 0 silence, S signal, "
+                "P partly written, N non-finite)", processStep},
     {"processNullOutputs", "processNullOutputs  (processReplacing with a null output array)", processNullOutputsStep},
     {"events", "events ITEM,ITEM,...  (effProcessEvents; items: null, sysex, type=N, midi:SS:NN:VV in hex, "
                "count=N to claim zero or fewer events, none)", eventsStep},

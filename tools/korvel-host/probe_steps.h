@@ -29,6 +29,7 @@ struct ProbeStepTable {
 
 ProbeStepTable dispatcherProbeSteps();
 ProbeStepTable audioProbeSteps();
+ProbeStepTable faultProbeSteps();
 ProbeStepTable chunkProbeSteps();
 
 // Helpers the step files share.

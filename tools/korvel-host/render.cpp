@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "block_sizes.h"
 #include "hosted_plugin.h"
 #include "midi_schedule.h"
 #include "parameter_points.h"
@@ -94,7 +95,7 @@ struct RenderRun {
   AudioBuffers& buffers;
   WavWriter& writer;
   RenderResult& result;
-  int blockSize;
+  BlockSizes blocks;
 };
 
 void renderSong(RenderRun& run, long long totalFrames) {
@@ -102,7 +103,8 @@ void renderSong(RenderRun& run, long long totalFrames) {
   HostRecord& host = hostRecord();
   std::chrono::steady_clock::duration busy{};
   for (long long frame = 0; frame < totalFrames;) {
-    int frames = static_cast<int>(std::min<long long>(run.blockSize, totalFrames - frame));
+    // A host ends the block where its loop ends and starts the next at the loop's start.
+    int frames = nextBlockFrames(run.blocks, totalFrames - frame, framesToLoopEnd(host.transport));
     for (auto& output : run.buffers.outputs) std::fill(output.begin(), output.end(), 0.0f);
     if (!run.automation.empty()) applyAutomation(run.plugin, run.automation, static_cast<double>(frame));
     auto started = std::chrono::steady_clock::now();
@@ -112,7 +114,8 @@ void renderSong(RenderRun& run, long long totalFrames) {
     busy += std::chrono::steady_clock::now() - started;
     for (size_t channel = 0; channel < run.result.channels.size(); ++channel)
       measureLevels(run.result.channels[channel], run.buffers.outputPointers[channel], frames);
-    writeWavFrames(run.writer, run.buffers.outputPointers.data(), frames);
+    trackOnsets(run.result.onsets, run.buffers.outputPointers.data(), frames, frame, run.result.sampleRate);
+    if (run.writer.file) writeWavFrames(run.writer, run.buffers.outputPointers.data(), frames);
     advanceTransport(host, frames);
     frame += frames;
   }
@@ -134,6 +137,13 @@ int runRender(const RenderOptions& options) {
   host.transport.tempo = options.tempo;
   host.transport.playing = options.playing;
   host.transport.timeInfoAvailable = options.timeInfo;
+  host.transport.songPositionAvailable = options.songPosition;
+  host.transport.anchorBeats = barPositionBeats(options.startBar);
+  if (options.loopEndBar > options.loopStartBar) {
+    host.transport.loopStartBeats = barPositionBeats(options.loopStartBar);
+    host.transport.loopEndBeats = barPositionBeats(options.loopEndBar);
+  }
+  const BlockSizes blocks{options.blockSize, options.randomBlockLow, options.randomBlockHigh};
   HostedPlugin plugin;
   if (!openHostedPlugin(options.pluginPath, plugin, error)) {
     std::fprintf(stderr, "korvel-host: %s\n", error.c_str());
@@ -143,7 +153,7 @@ int runRender(const RenderOptions& options) {
   int inputs = std::clamp(plugin.effect->numInputs, 0, 1024);
   if (!plugin.effect->processReplacing) error = "the plug-in has no processReplacing";
   else if (outputs < 1 || outputs > 1024) error = "the plug-in declares " + std::to_string(outputs) + " outputs";
-  startAudio(plugin, options.sampleRate, options.blockSize);
+  startAudio(plugin, options.sampleRate, largestBlock(blocks));
   std::vector<AutomationPoint> automation;
   MidiSchedule schedule;
   if (error.empty()) prepareSong(plugin, options, tempo, automation, schedule, error);
@@ -152,14 +162,18 @@ int runRender(const RenderOptions& options) {
   RenderResult result;
   int channels = options.allOutputs ? outputs : std::min(outputs, 2);
   bool rendered = false;
-  if (error.empty() && openWavWriter(writer, options.outputPath, channels, static_cast<int>(options.sampleRate), error)) {
-    prepareBuffers(buffers, inputs, outputs, options.blockSize);
+  // With only the onsets asked for, nothing is written.
+  const bool writing = !options.outputPath.empty();
+  if (error.empty() &&
+      (!writing || openWavWriter(writer, options.outputPath, channels, static_cast<int>(options.sampleRate), error))) {
+    prepareBuffers(buffers, inputs, outputs, largestBlock(blocks));
     result.outputPath = options.outputPath;
     result.sampleRate = options.sampleRate;
     result.channels.assign(static_cast<size_t>(channels), ChannelLevels{});
-    RenderRun run{plugin, automation, schedule, buffers, writer, result, options.blockSize};
+    if (options.onsets) result.onsets = onsetTrackers(outputs, options.sampleRate);
+    RenderRun run{plugin, automation, schedule, buffers, writer, result, blocks};
     renderSong(run, totalFrames);
-    rendered = closeWavWriter(writer, error);
+    rendered = !writing || closeWavWriter(writer, error);
     if (rendered && !options.stateOut.empty()) rendered = saveStateFile(plugin, options.stateOut, error);
   }
   stopAudio(plugin);

@@ -14,6 +14,11 @@ struct RenderOptions {
   bool timeInfo = true;
   double sampleRate = 44100.0;
   int blockSize = 512;
+  int randomBlockLow = 0, randomBlockHigh = 0;  // block sizes drawn from this range while randomBlockHigh > 0
+  double startBar = 1.0;                        // where the transport starts; bar 1 is the song's start
+  double loopStartBar = 0.0, loopEndBar = 0.0;  // bar positions; a loop while loopEndBar > loopStartBar
+  bool songPosition = true;                     // false: time information without a musical position
+  bool onsets = false;                          // report the hits on every output pair
   int program = -1;  // -1: leave the plug-in's own
   std::string stateIn;   // a state chunk to apply after the program
   std::string stateOut;  // where the chunk goes after rendering

@@ -16,8 +16,11 @@ double realTimeFactor(const RenderResult& result) {
 }  // namespace
 
 void printRenderText(const RenderResult& result, const HostRecord& host, bool printAutomation) {
-  std::printf("wrote %s: %.3f s, %lld frames at %.0f Hz, %zu channels, 32-bit float\n", result.outputPath.c_str(),
-              durationSeconds(result), result.frames, result.sampleRate, result.channels.size());
+  if (result.outputPath.empty())
+    std::printf("rendered %.3f s, %lld frames at %.0f Hz\n", durationSeconds(result), result.frames, result.sampleRate);
+  else
+    std::printf("wrote %s: %.3f s, %lld frames at %.0f Hz, %zu channels, 32-bit float\n", result.outputPath.c_str(),
+                durationSeconds(result), result.frames, result.sampleRate, result.channels.size());
   for (size_t channel = 0; channel < result.channels.size(); ++channel) {
     const ChannelLevels& levels = result.channels[channel];
     double rms = rmsLevel(levels);
@@ -27,6 +30,7 @@ void printRenderText(const RenderResult& result, const HostRecord& host, bool pr
     std::printf("\n");
   }
   std::printf("speed: %.1fx real time (%.3f s)\n", realTimeFactor(result), result.wallSeconds);
+  printOnsetsText(result.onsets);
   if (!printAutomation) return;
   std::printf("automation notifications: %zu\n", host.automation.size());
   for (const AutomationRecord& record : host.automation)
@@ -51,6 +55,7 @@ void printRenderJson(const RenderResult& result, const HostRecord& host, bool pr
     jsonEndObject(json);
   }
   jsonEndArray(json);
+  if (!result.onsets.empty()) writeOnsetsJson(json, result.onsets);
   if (printAutomation) {
     jsonKey(json, "automation");
     jsonBeginArray(json);

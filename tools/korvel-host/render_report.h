@@ -6,6 +6,7 @@
 
 #include "channel_levels.h"
 #include "host_callback.h"
+#include "onset_report.h"
 
 struct RenderResult {
   std::string outputPath;
@@ -13,6 +14,7 @@ struct RenderResult {
   double sampleRate = 0.0;
   double wallSeconds = 0.0;
   std::vector<ChannelLevels> channels;
+  std::vector<PairOnsets> onsets;  // empty unless asked for
 };
 
 void printRenderText(const RenderResult& result, const HostRecord& host, bool printAutomation);

@@ -56,3 +56,5 @@ bool parseSongTime(const std::string& text, double& seconds, const SongTempo& te
 double secondsToFrames(double seconds, const SongTempo& tempo) { return std::round(seconds * tempo.sampleRate); }
 
 double barsToSeconds(double bars, const SongTempo& tempo) { return bars * kBeatsPerBar * 60.0 / tempo.beatsPerMinute; }
+
+double barPositionBeats(double barPosition) { return (barPosition - 1.0) * kBeatsPerBar; }

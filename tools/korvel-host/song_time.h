@@ -13,6 +13,8 @@ struct SongTempo {
 bool parseSongTime(const std::string& text, double& seconds, const SongTempo& tempo);
 double secondsToFrames(double seconds, const SongTempo& tempo);
 double barsToSeconds(double bars, const SongTempo& tempo);
+// Quarter notes from the song's start to a bar position counted from 1, as a host's ruler shows it.
+double barPositionBeats(double barPosition);
 // A whole decimal number in [low, high]; false for anything else.
 bool parseBoundedInt(const std::string& text, long long low, long long high, long long& value);
 // A finite decimal number; false for trailing text.

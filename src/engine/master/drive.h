@@ -22,7 +22,7 @@ struct alignas(16) DriveEnvelopes {
   float highAgain = 0.0f;
 };
 
-// tanhSat memory of both channels, and what the next sample can reuse from this one.
+// tanhSat memory of both channels, and what the next run can reuse from the last.
 struct DriveSaturator {
   DrivePair previousIn;
   DrivePair previousLnCosh;  // ln cosh(lnCoshK * previousIn)
@@ -124,8 +124,6 @@ struct DriveState {
 
 void resetDrive(DriveState& state);
 // The drive in place over a block, as the render loop runs it. amount 0..1 (the normalised "MAGIC"
-// value); hostRate as the host passed it.
+// value); hostRate as the host passed it. Every output bit is the same however a stream is cut
+// into blocks.
 void driveProcess(DriveState& state, float* left, float* right, int frames, float amount, float hostRate);
-// One frame: the plain composition of the stages. The block form gives every output bit and the
-// state afterwards exactly as this does frame by frame, but several times faster.
-void driveProcessSample(DriveState& state, float& left, float& right, float amount, float hostRate);

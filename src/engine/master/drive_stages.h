@@ -1,9 +1,9 @@
-// The drive's per-sample stages, shared by the sample-at-a-time and the block form: the block form
-// runs each stage over many samples before the next, so consecutive samples overlap, and gets the
-// same bits because every sample still meets the same operations in the same order. The filters and
-// followers update their memories as one multiply-add each, so that from one sample to the next
-// only a short chain of operations waits on another.
+// The drive's stages for one sample, as its passes over a chunk run them (drive.cpp). The filters
+// and followers update their memories as one multiply-add each, so that from one sample to the
+// next only a short chain of operations waits on another.
 #pragma once
+
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,22 +13,21 @@
 #include "engine/master/drive.h"
 #include "engine/master/drive_saturator.h"
 
-struct DriveBands {
-  Pair low;
-  Pair mid;
-  Pair high;
+// Four floats: the band envelopes side by side, or one of them at four samples.
+struct FloatQuad {
+  __m128 lanes;
 };
 
-// What the band stages take from the band envelopes of one sample.
-struct DriveBandLevels {
-  double kLow;    // the low saturator's k, from this sample's low share
-  float envHigh;  // this sample's high envelope, which damps the high band
-};
+inline FloatQuad quad(float v) { return {_mm_set1_ps(v)}; }
+inline FloatQuad operator+(FloatQuad a, FloatQuad b) { return {_mm_add_ps(a.lanes, b.lanes)}; }
+inline FloatQuad operator-(FloatQuad a, FloatQuad b) { return {_mm_sub_ps(a.lanes, b.lanes)}; }
+inline FloatQuad operator*(FloatQuad a, FloatQuad b) { return {_mm_mul_ps(a.lanes, b.lanes)}; }
+inline FloatQuad operator/(FloatQuad a, FloatQuad b) { return {_mm_div_ps(a.lanes, b.lanes)}; }
+// As std::min(a, limit) lane by lane: limit where limit < a, else a, NaN included.
+inline FloatQuad lowerOf(FloatQuad a, float limit) { return {_mm_min_ps(_mm_set1_ps(limit), a.lanes)}; }
 
-// Remakes the rate coefficients when the rate moved and the amount's products when it changed.
-void prepareDrive(DriveState& st, float amount, float hostRate);
-// Presence band-pass coefficients from the current tiltHz.
-void retuneTilt(DriveState& st);
+inline FloatQuad load(const DriveEnvelopes& e) { return {_mm_load_ps(&e.low)}; }
+inline void store(DriveEnvelopes& e, FloatQuad v) { _mm_store_ps(&e.low, v.lanes); }
 
 // The bypass and a drive that had to start over pass nothing non-finite on.
 inline void silenceNonFinite(float& left, float& right) {
@@ -75,7 +74,7 @@ inline void storeSvf(DriveSvf& f, const DriveSvfMemory& m) {
 [[gnu::always_inline]] inline Pair driveLowPass(Pair& s, Pair x, const DriveOnePoleLanes& c) {
   const Pair last = s;
   s = load(c.keep) * last + load(c.gain) * x;
-  return (last + s) * both(0.5);
+  return (last + s) * 0.5;
 }
 
 // Trapezoidal state-variable band-pass; ic1 and ic2 each follow from the last ones in a
@@ -89,7 +88,8 @@ inline void storeSvf(DriveSvf& f, const DriveSvfMemory& m) {
   return load(c.a) * u + load(c.inverse) * ic1;
 }
 
-// The low band and what is left above it.
+// The low band and what is left above it; the mid band from that rest, and the high band is the
+// rest of the rest, so the three bands add up to the input (up to rounding).
 struct DriveLowSplit {
   Pair low;
   Pair rest;
@@ -105,26 +105,11 @@ struct DriveLowSplit {
   return driveLowPass(m.mid2, driveLowPass(m.mid1, rest, lanes.lowPass3000), lanes.lowPass3000);
 }
 
-// Low + mid + high reproduce the input exactly (up to rounding).
-[[gnu::always_inline]] inline DriveBands splitDriveBands(DriveSplitMemory& m, const DriveCoefficientLanes& lanes,
-                                                         Pair x) {
-  const DriveLowSplit low = splitLowBand(m, lanes, x);
-  const Pair mid = splitMidBand(m, lanes, low.rest);
-  return {low.low, mid, low.rest - mid};
-}
-
-inline FloatQuad load(const DriveEnvelopes& e) { return std::bit_cast<FloatQuad>(e); }
-
-inline void store(DriveEnvelopes& e, FloatQuad v) { e = std::bit_cast<DriveEnvelopes>(v); }
-
 // Each band's mean level over the channels, in the envelopes' lanes.
-[[gnu::always_inline]] inline FloatQuad bandMeans(const DriveBands& b) {
-  const Pair low = absolute(b.low);
-  const Pair mid = absolute(b.mid);
-  const Pair high = absolute(b.high);
-  const Pair lowMid = __builtin_shuffle(low, mid, PairBits{0, 2}) + __builtin_shuffle(low, mid, PairBits{1, 3});
-  const Pair highTwice = high + __builtin_shuffle(high, PairBits{1, 0});
-  return _mm_movelh_ps(_mm_cvtpd_ps(lowMid * both(0.5)), _mm_cvtpd_ps(highTwice * both(0.5)));
+[[gnu::always_inline]] inline FloatQuad bandMeans(Pair low, Pair mid, Pair high) {
+  const Pair lowMid = lowLanes(absolute(low), absolute(mid)) + highLanes(absolute(low), absolute(mid));
+  const Pair highTwice = absolute(high) + swapped(absolute(high));
+  return {_mm_movelh_ps(_mm_cvtpd_ps((lowMid * 0.5).lanes), _mm_cvtpd_ps((highTwice * 0.5).lanes))};
 }
 
 inline double meanSquare(Pair v) { return laneSum(v * v) * 0.5; }
@@ -147,67 +132,38 @@ inline DriveLevelRates levelRates(const DriveState& st) {
 
 // Band envelopes and the input's mean square.
 [[gnu::always_inline]] inline void followDriveEnvelopes(FloatQuad& env, double& rmsIn, const DriveLevelRates& rates,
-                                                        const DriveBands& b, Pair in) {
-  env += (bandMeans(b) - env) * FloatQuad{0.0025f, 0.0025f, 0.0035f, 0.0035f};
+                                                        FloatQuad means, Pair in) {
+  env = env + (means - env) * FloatQuad{_mm_setr_ps(0.0025f, 0.0025f, 0.0035f, 0.0035f)};
   rmsIn = rmsIn * rates.rmsKeep + meanSquare(in) * rates.rmsCoef;
 }
 
-inline float lowerOf(float a, float b) { return std::min(a, b); }
-// As std::min lane by lane: b where b < a, else a, NaN included.
-inline FloatQuad lowerOf(FloatQuad a, float b) { return _mm_min_ps(_mm_set1_ps(b), a); }
-
-// What the envelopes' balance sets: the low band's share, which sets the low saturator's k, and
-// where the presence frequency heads. F: float for one sample, FloatQuad for four.
-template <typename F>
+// What the envelopes' balance sets, at four samples: the low band's share, which sets the low
+// saturator's k, and where the presence frequency heads.
 struct DriveBalance {
-  F lowShare;
-  F tiltTarget;
+  FloatQuad lowShare;
+  FloatQuad tiltTarget;
 };
 
-template <typename F>
-[[gnu::always_inline]] inline DriveBalance<F> driveBalance(F envLow, F envMid, F envHigh) {
-  const F inverseSum = 1.0f / (envLow + envMid + envHigh + 0.00001f);
-  const F lowShare = envLow * inverseSum;
-  const F brightness = 1.9f * envHigh * inverseSum + 0.45f * (1.0f - lowShare);
-  return {lowShare, lowerOf(brightness, 1.0f) * 1100.0f + 650.0f};
+[[gnu::always_inline]] inline DriveBalance driveBalance(FloatQuad envLow, FloatQuad envMid, FloatQuad envHigh) {
+  const FloatQuad inverseSum = quad(1.0f) / (envLow + envMid + envHigh + quad(0.00001f));
+  const FloatQuad lowShare = envLow * inverseSum;
+  const FloatQuad brightness = quad(1.9f) * envHigh * inverseSum + quad(0.45f) * (quad(1.0f) - lowShare);
+  return {lowShare, lowerOf(brightness, 1.0f) * quad(1100.0f) + quad(650.0f)};
 }
 
-// D: double for one sample, Pair for two.
-template <typename D>
-inline D lowSaturatorK(const DriveShape& sh, D lowShare) {
-  return 1.0 + sh.g * (0.48 + 0.16 * lowShare);
-}
+inline Pair lowSaturatorK(const DriveShape& sh, Pair lowShare) { return 1.0 + sh.g * (0.48 + 0.16 * lowShare); }
 
 // The high band's lift, damped as its envelope grows.
-template <typename D>
-inline D highBandScale(const DriveShape& sh, D envHigh) {
+inline Pair highBandScale(const DriveShape& sh, Pair envHigh) {
   return sh.lift.k / (1.0 + sh.highDamping * envHigh);
 }
 
 inline void glideTilt(float& tiltHz, float target) { tiltHz += (target - tiltHz) * 0.002f; }
 
-// Band envelopes, the presence frequency's glide and the input's mean square.
-[[gnu::always_inline]] inline DriveBandLevels followDriveBands(DriveState& st, const DriveBands& b, Pair in) {
-  FloatQuad env = load(st.env);
-  followDriveEnvelopes(env, st.rmsIn, levelRates(st), b, in);
-  store(st.env, env);
-  const DriveBalance<float> balance = driveBalance(st.env.low, st.env.mid, st.env.high);
-  glideTilt(st.tiltHz, balance.tiltTarget);
-  return {lowSaturatorK(st.shape, static_cast<double>(balance.lowShare)), st.env.high};
-}
-
 static_assert((kDriveRetuneInterval & (kDriveRetuneInterval - 1)) == 0, "a mask instead of a division");
 
 // The retune counter after the given number of samples.
 inline int advancedDriveCounter(int counter, int samples) { return (counter + samples) & (kDriveRetuneInterval - 1); }
-
-inline DriveSaturatorK saturatorK(double k) {
-  DriveSaturatorK drive;
-  drive.k = k;
-  store(drive.lanes, both(k));
-  store(drive.squared, both(k * k));
-  return drive;
-}
 
 // A band before its saturator: the dry signal the saturated one is blended with, and what the
 // saturator takes.

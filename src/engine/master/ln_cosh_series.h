@@ -81,7 +81,10 @@ inline Pair lnCoshSeriesPair(Pair u) {
   const Pair steps = a * both(kLnCoshSeriesPointsPerUnit);
   const Pair rounded = steps + both(kLnCoshRounder);
   const Pair offset = steps - (rounded - both(kLnCoshRounder));
-  const PairBits index = reinterpret_cast<PairBits>(rounded) & static_cast<std::int64_t>(kLnCoshSeriesIndexMask);
-  return Pair{seriesSum(lnCoshSeriesTable.points[index[0]], offset[0]),
-              seriesSum(lnCoshSeriesTable.points[index[1]], offset[1])};
+  const __m128i bits = _mm_castpd_si128(rounded.lanes);
+  const std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(bits)) & kLnCoshSeriesIndexMask;
+  const std::uint64_t high =
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bits, bits))) & kLnCoshSeriesIndexMask;
+  return Pair{seriesSum(lnCoshSeriesTable.points[low], offset[0]),
+              seriesSum(lnCoshSeriesTable.points[high], offset[1])};
 }

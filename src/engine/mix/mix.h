@@ -26,8 +26,6 @@ struct MixState {
   float masterVolCurrent = 0.85f;
   float masterVolCoef = 0.0f;     // 5 ms one-pole
   float hostRate = 44100.0f;      // the working rate: the host's, or 44100 Hz for a rate no audio runs at
-  bool hostPlaying = false;
-  Shared<bool> internalPlaying = false;  // the editor's play button
   int idleBlocks = 0;             // 0..60
   Shared<float> peakLeft = 0.0f;  // the block's, for the editor's meters
   Shared<float> peakRight = 0.0f;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::uint32_t kSixteenth = 5512;  // trunc(5512.5) at 120 BPM and 44100 Hz
+constexpr std::uint32_t kSixteenth = 5512;  // trunc(5512.5) at 120 BPM and 44100 Hz: the stopped repeat's length
 
 // The clock and note repeat in the render loop's order, over an empty pattern so
 // that every strike seen is a repeat strike.
@@ -36,9 +36,9 @@ class NoteRepeat : public ::testing::Test {
     }
   }
 
-  void blockStart() { startClockBlock(instance->engine, transportRuns, 120.0); }
+  void blockStart() { startClockBlock(instance->engine, BlockTransport{transportRuns, 120.0}, 0); }
 
-  // Samples (1-based from the first run) at which a strike happened, and the pads it struck.
+  // Samples (from 0 at the first run) at which a strike happened, and the pads it struck.
   struct Strike {
     std::uint32_t sample;
     std::vector<int> pads;
@@ -46,8 +46,7 @@ class NoteRepeat : public ::testing::Test {
 
   std::vector<Strike> run(std::uint32_t samples) {
     std::vector<Strike> strikes;
-    for (std::uint32_t n = 0; n < samples; ++n) {
-      ++elapsed;
+    for (std::uint32_t n = 0; n < samples; ++n, ++elapsed) {
       if (transportRuns) stepClock(instance->engine);
       if (instance->engine.noteRepeat.repeatActive) noteRepeatTick(instance->engine);
       Strike strike{elapsed, {}};
@@ -79,7 +78,7 @@ TEST_F(NoteRepeat, StoppedTransportStrikesAtThePressAndEveryRepeatLengthAfter) {
   blockStart();
   pressRepeat(instance->engine.noteRepeat);
   const std::vector<Strike> strikes = run(3 * kSixteenth);
-  EXPECT_EQ(samplesOf(strikes), (std::vector<std::uint32_t>{1, 1 + kSixteenth, 1 + 2 * kSixteenth}));
+  EXPECT_EQ(samplesOf(strikes), (std::vector<std::uint32_t>{0, kSixteenth, 2 * kSixteenth}));
   ASSERT_FALSE(strikes.empty());
   EXPECT_EQ(strikes[0].pads.size(), 16u) << "every pad repeats";
 }
@@ -92,41 +91,41 @@ TEST_F(NoteRepeat, ANewPressRestartsTheCountFromThePress) {
   run(100);
   blockStart();
   pressRepeat(instance->engine.noteRepeat);
-  EXPECT_EQ(samplesOf(run(kSixteenth + 1)), (std::vector<std::uint32_t>{3101, 3101 + kSixteenth}));
+  EXPECT_EQ(samplesOf(run(kSixteenth + 1)), (std::vector<std::uint32_t>{3100, 3100 + kSixteenth}));
 }
 
 TEST_F(NoteRepeat, HeldWithoutPressingStrikesOnceAndKeepsTheLength) {
   // An editor that sets the flag directly still gets one strike per repeat length.
   instance->engine.noteRepeat.repeatActive = true;
   blockStart();
-  EXPECT_EQ(samplesOf(run(2 * kSixteenth)), (std::vector<std::uint32_t>{1, 1 + kSixteenth}));
+  EXPECT_EQ(samplesOf(run(2 * kSixteenth)), (std::vector<std::uint32_t>{0, kSixteenth}));
 }
 
-TEST_F(NoteRepeat, RunningTransportFollowsTheStepGrid) {
+// Steps of 5512.5 samples start at 0, 5513, 11025, 16538: the repeat strikes on each, never between.
+TEST_F(NoteRepeat, RunningTransportStrikesOnTheClocksStepStarts) {
   transportRuns = true;
   blockStart();
   pressRepeat(instance->engine.noteRepeat);
-  EXPECT_EQ(samplesOf(run(3 * kSixteenth)), (std::vector<std::uint32_t>{kSixteenth, 2 * kSixteenth, 3 * kSixteenth}))
-      << "the first strike waits for the next step";
+  EXPECT_EQ(samplesOf(run(16539)), (std::vector<std::uint32_t>{0, 5513, 11025, 16538}));
 }
 
 TEST_F(NoteRepeat, SwungStepsLongerThanTheRepeatLengthStrikeTwice) {
-  instance->engine.sequencer.swingAmount = 1.0f;  // steps of 7441, 7441, 3583, 3583 samples
+  instance->engine.sequencer.swingAmount = 1.0f;  // steps start at 0, 7442, 14884, 18467, 22050
   transportRuns = true;
   blockStart();
   pressRepeat(instance->engine.noteRepeat);
-  EXPECT_EQ(samplesOf(run(22048)),
-            (std::vector<std::uint32_t>{5512, 7441, 7441 + 5512, 14882, 18465, 22048}));
+  // One base length (5512.5) after the exact starts 0 and 7441.875.
+  EXPECT_EQ(samplesOf(run(22051)), (std::vector<std::uint32_t>{0, 5513, 7442, 12954, 14884, 18467, 22050}));
 }
 
 TEST_F(NoteRepeat, TransportStoppingUnderAHeldRepeatKeepsTheRhythm) {
   transportRuns = true;
   blockStart();
   pressRepeat(instance->engine.noteRepeat);
-  run(kSixteenth + 100);
+  run(5513 + 100);  // strikes at 0 and 5513
   transportRuns = false;
   blockStart();
-  EXPECT_EQ(samplesOf(run(2 * kSixteenth)), (std::vector<std::uint32_t>{2 * kSixteenth, 3 * kSixteenth}));
+  EXPECT_EQ(samplesOf(run(2 * kSixteenth)), (std::vector<std::uint32_t>{5513 + kSixteenth, 5513 + 2 * kSixteenth}));
 }
 
 TEST_F(NoteRepeat, MutedUnsoloedAndUnselectedPadsAreNotStruck) {
@@ -157,7 +156,7 @@ TEST_F(NoteRepeat, TheRepeatLengthFollowsTheStepDivision) {
     instance->engine.sequencer.division = c.division;
     blockStart();
     pressRepeat(instance->engine.noteRepeat);
-    EXPECT_EQ(samplesOf(run(c.length + 1)), (std::vector<std::uint32_t>{1, 1 + c.length}))
+    EXPECT_EQ(samplesOf(run(c.length + 1)), (std::vector<std::uint32_t>{0, c.length}))
         << "division " << c.division.repeatDivision;
   }
 }
@@ -181,7 +180,7 @@ TEST(NoteRepeatConcurrency, PressesFromTheEditorThreadReachTheAudioThread) {
   std::atomic<int> ticks{0};
   std::thread audio([&] {
     while (!done.load()) {
-      startClockBlock(instance->engine, false, 120.0);
+      startClockBlock(instance->engine, BlockTransport{false, 120.0}, 64);
       for (int n = 0; n < 64; ++n)
         if (instance->engine.noteRepeat.repeatActive) {
           noteRepeatTick(instance->engine);

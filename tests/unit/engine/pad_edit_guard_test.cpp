@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/editor_strikes.h"
 #include "host/kit_selection.h"
 #include "host/plugin_instance.h"
 #include "kits/pad_synthesis.h"
@@ -199,3 +200,64 @@ TEST_F(PadEditGuardTest, ConcurrencyShortPassIsWaitedOut) {
 }
 
 }  // namespace
+
+// Another thread holds sampleMutex until released, as a call that faulted inside a guard would.
+class HeldSampleMutex {
+ public:
+  explicit HeldSampleMutex(PluginInstance& instance)
+      : holder_([this, &instance] {
+          std::lock_guard<std::mutex> lock(instance.engine.sampleMutex);
+          held_.store(true);
+          while (!release_.load()) std::this_thread::yield();
+        }) {
+    while (!held_.load()) std::this_thread::yield();
+  }
+  ~HeldSampleMutex() {
+    release_.store(true);
+    holder_.join();
+  }
+  void releaseAfter(std::chrono::milliseconds delay) {
+    std::this_thread::sleep_for(delay);
+    release_.store(true);
+  }
+
+ private:
+  std::atomic<bool> held_{false};
+  std::atomic<bool> release_{false};
+  std::thread holder_;
+};
+
+TEST_F(PadEditGuardTest, ConcurrencyMutexHeldPastACaughtFaultIsRefusedNotWaitedFor) {
+  HeldSampleMutex holder(*instance);
+  instance->engine.shieldFaulted.store(true);
+  const std::uint32_t before = pad(4).sampleGeneration.load();
+  {
+    PadEditGuard guard(instance->engine, 4);
+    EXPECT_FALSE(guard.acquired());
+  }
+  EXPECT_EQ(pad(4).sampleGeneration.load(), before);
+  EXPECT_FALSE(pad(4).editing.load());
+  triggerPadLocked(instance->engine, 4, VoiceStart{}, 0.0f, 0.0);
+  EXPECT_EQ(pad(4).editorStrikes.written.load(), 0u);  // dropped, the editor thread goes on
+}
+
+TEST_F(PadEditGuardTest, ConcurrencyMutexHeldLongerThanTheWaitIsWaitedForWithoutAFault) {
+  HeldSampleMutex holder(*instance);
+  std::thread release([&] { holder.releaseAfter(std::chrono::milliseconds(450)); });
+  PadEditGuard guard(instance->engine, 4);
+  EXPECT_TRUE(guard.acquired());
+  release.join();
+}
+
+TEST_F(PadEditGuardTest, AbandonedPassClosesOnlyItsOwnCount) {
+  Engine& engine = instance->engine;
+  enterAudioPass(engine, AudioPass::midiEvents);
+  enterAudioPass(engine, AudioPass::render);
+  abandonAudioPass(engine, AudioPass::render);
+  EXPECT_EQ(engine.inRenderCount.load(), 1);
+  abandonAudioPass(engine, AudioPass::render);  // already closed: nothing more
+  EXPECT_EQ(engine.inRenderCount.load(), 1);
+  leaveAudioPass(engine, AudioPass::midiEvents);
+  abandonAudioPass(engine, AudioPass::midiEvents);  // left normally before the fault
+  EXPECT_EQ(engine.inRenderCount.load(), 0);
+}

@@ -2,7 +2,9 @@
 // which the loop renders voices, strikes pads and runs the master chain may change for speed, the
 // sound may not. The three sessions through the drive were recorded again when the drive's filters
 // took their multiply-add form and when its midpoint tanh went to double precision, both of which
-// the master-bus golden test bounds against the plain formulas.
+// the master-bus golden test bounds against the plain formulas. All five were recorded again when
+// the clock began to sound the step the transport starts on and to carry each step's fraction of a
+// sample: the same hits in every step, each step on the sample nearest its exact start.
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -125,11 +127,11 @@ TEST_P(RenderGolden, OutputBitsMatchTheRecordedHash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, RenderGolden,
-    ::testing::Values(Session{"auxStems", 2, kMaxOutputs, 0.6f, false, false, 0x9b15d2ef4292e20dull},
-                      Session{"allMasterDriven", 0, kMaxOutputs, 1.0f, true, true, 0x52326d90a4884533ull},
-                      Session{"splitStems", 1, kMaxOutputs, 0.0f, true, false, 0x2b981cde58d34010ull},
-                      Session{"splitOnSixOutputs", 1, 6, 0.0f, false, true, 0xfe78d70e58268353ull},
-                      Session{"auxOnTwoOutputs", 2, 2, 0.3f, true, false, 0xffbea41f03358d8cull}),
+    ::testing::Values(Session{"auxStems", 2, kMaxOutputs, 0.6f, false, false, 0x15890b99004a53cfull},
+                      Session{"allMasterDriven", 0, kMaxOutputs, 1.0f, true, true, 0x540c254e91705aa6ull},
+                      Session{"splitStems", 1, kMaxOutputs, 0.0f, true, false, 0xca750e1ad8af0e05ull},
+                      Session{"splitOnSixOutputs", 1, 6, 0.0f, false, true, 0x55cd7ceed5a34780ull},
+                      Session{"auxOnTwoOutputs", 2, 2, 0.3f, true, false, 0x5c7ddc9e5af52b66ull}),
     [](const ::testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST(GlobalParameterTargets, MasterVolumeDriveAndSidechainFollowTheirValues) {
 TEST(GlobalParameterTargets, SwingReachesTheClockAtTheNextBlock) {
   auto instance = std::make_unique<PluginInstance>();
   applyParameter(*instance, kParamSwing, 0.25f, false);
-  startClockBlock(instance->engine, true, 120.0);
+  startClockBlock(instance->engine, BlockTransport{true, 120.0}, 512);
   EXPECT_FLOAT_EQ(instance->engine.sequencer.swing, 0.25f);
 }
 

@@ -7,17 +7,18 @@
 #include <memory>
 #include <vector>
 
-#include "engine/voice/voice.h"
 #include "engine/clock_strikes.h"
+#include "engine/voice/voice.h"
 #include "host/plugin_instance.h"
 
 // One strike seen on a pad: started at once, or pending with its delay.
 struct PadHit {
-  std::uint32_t sample;  // 1-based count of clock samples since the start
+  std::uint32_t sample;  // samples since the transport started; its first sample is 0
   int pad;
   float velocity;
   bool pending;
   int pendingDelay;
+  bool operator==(const PadHit&) const = default;
 };
 
 class ClockFixture : public ::testing::Test {
@@ -28,6 +29,7 @@ class ClockFixture : public ::testing::Test {
     instance = std::make_unique<PluginInstance>();
     fillFactoryGrooves(instance->engine.patterns);
     instance->engine.mix.hostRate = 44100.0f;
+    elapsed = 0;
     setSwing(0.0f);
     for (PadChannel& pad : instance->engine.pads) {
       pad.sample.left.assign(256, 0.5f);
@@ -40,7 +42,8 @@ class ClockFixture : public ::testing::Test {
   SequencerState& clock() { return instance->engine.sequencer; }
   Pattern& pattern() { return instance->engine.patterns[clock().currentPattern]; }
   StepCell& cell(int pad, int step, int bar = 0) { return pattern().lanes[pad].bars[bar].steps[step]; }
-  void start(double tempo = 120.0) { startClockBlock(instance->engine, true, tempo); }
+  // A block start of a host that plays without giving its song position.
+  void start(double tempo = 120.0) { startClockBlock(instance->engine, BlockTransport{true, tempo}, 0); }
 
   // An empty current pattern, so that only the steps a test sets sound.
   void clearPattern() { resetPattern(pattern()); }
@@ -48,10 +51,10 @@ class ClockFixture : public ::testing::Test {
   // Runs the clock and returns every strike, in order.
   std::vector<PadHit> run(std::uint32_t samples) {
     std::vector<PadHit> hits;
-    for (std::uint32_t n = 1; n <= samples; ++n) {
+    for (std::uint32_t n = 0; n < samples; ++n) {
       stepClock(instance->engine);
-      ++elapsed;
       for (int pad = 0; pad < kPadCount; ++pad) collect(pad, hits);
+      ++elapsed;
     }
     return hits;
   }
@@ -79,7 +82,7 @@ class ClockFixture : public ::testing::Test {
   }
 
   std::unique_ptr<PluginInstance> instance;
-  std::uint32_t elapsed = 0;
+  std::uint32_t elapsed = 0;  // samples run since SetUp
 
  private:
   void collect(int pad, std::vector<PadHit>& hits) {
@@ -94,3 +97,18 @@ class ClockFixture : public ::testing::Test {
     }
   }
 };
+
+// Samples of the hits, in order.
+inline std::vector<std::uint32_t> samplesOf(const std::vector<PadHit>& hits) {
+  std::vector<std::uint32_t> samples;
+  for (const PadHit& hit : hits) samples.push_back(hit.sample);
+  return samples;
+}
+
+// The hits of one pad.
+inline std::vector<PadHit> hitsOf(const std::vector<PadHit>& hits, int pad) {
+  std::vector<PadHit> selected;
+  for (const PadHit& hit : hits)
+    if (hit.pad == pad) selected.push_back(hit);
+  return selected;
+}

@@ -4,50 +4,89 @@
 
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "clock_fixture.h"
-#include "engine/clock_strikes.h"
-#include "host/plugin_instance.h"
 
 namespace {
 
-constexpr std::uint32_t kSixteenthAt120 = 5512;  // trunc(0.25 beat x 0.5 s x 44100)
+class Clock : public ClockFixture {
+ protected:
+  // The first sample of each of the next `steps` steps, counting the one the clock stands on.
+  std::vector<std::uint32_t> stepStarts(int steps) {
+    std::vector<std::uint32_t> starts{elapsed};
+    for (int step = 1; step < steps; ++step) {
+      samplesToNextStep();
+      starts.push_back(elapsed - 1);
+    }
+    return starts;
+  }
+};
 
-class Clock : public ClockFixture {};
-
-TEST_F(Clock, SixteenthsAt120BpmLast5512SamplesAndTheFirstStepFiresOneStepAfterStart) {
+TEST_F(Clock, TheFirstStepSoundsOnTheTransportsFirstSampleAndStepsStartNearestTheirExactPosition) {
   start();
   EXPECT_DOUBLE_EQ(clock().baseStepLength, 5512.5);
-  EXPECT_EQ(samplesToNextStep(), kSixteenthAt120);
-  EXPECT_EQ(clock().playStep, 1);
-  EXPECT_EQ(clock().shownStep, 1);
-  std::uint32_t samples = kSixteenthAt120;
-  while (clock().playStep != 0) samples += samplesToNextStep();
-  EXPECT_EQ(samples, 88192u) << "step 0 of bar two";
+  const std::vector<std::uint32_t> starts = stepStarts(17);
+  EXPECT_EQ(starts[0], 0u);
+  EXPECT_EQ(starts[1], 5513u) << "5512.5, a half, goes up";
+  EXPECT_EQ(starts[2], 11025u);
+  EXPECT_EQ(starts[16], 88200u) << "step 0 of bar two";
+  EXPECT_EQ(clock().shownStep, 0);
 }
 
-TEST_F(Clock, FullSwingStretchesTheFirstPairOfEachBeatAndShortensTheSecond) {
+// Over 256 bars no step is more than half a sample from n x base: the whole lengths never drift.
+TEST_F(Clock, FractionsCarryOverTwoHundredFiftySixBarsAtEveryRateAndTempo) {
+  struct Case {
+    float rate;
+    double tempo;
+  };
+  const Case cases[] = {{44100.0f, 128.0}, {48000.0f, 128.0}, {88200.0f, 128.0},
+                        {96000.0f, 128.0}, {44100.0f, 93.7},  {96000.0f, 93.7}};
+  for (const Case& c : cases) {
+    SetUp();
+    clearPattern();
+    instance->engine.mix.hostRate = c.rate;
+    start(c.tempo);
+    const double base = clock().baseStepLength;
+    const ClockSources sources{instance->engine.patterns, instance->engine.random};
+    StepHits hits;
+    double worst = 0.0;
+    std::int64_t step = -1;
+    const auto samples = static_cast<std::int64_t>(256 * kStepCount * base);
+    for (std::int64_t sample = 0; sample < samples; ++sample) {
+      clockSample(clock(), sources, hits);
+      if (clock().stepCounter != 0) continue;
+      ++step;
+      worst = std::max(worst, std::fabs(static_cast<double>(sample) - static_cast<double>(step) * base));
+    }
+    EXPECT_EQ(step, 256 * kStepCount - 1);
+    EXPECT_LE(worst, 0.5 + 1e-6) << c.rate << " Hz, " << c.tempo << " BPM";
+  }
+}
+
+TEST_F(Clock, FullSwingStepsStartNearestTheirExactPositionsAndFourStepsSpanOneBeat) {
   setSwing(1.0f);
   start();
-  const std::uint32_t longStep = 7441;   // trunc(1.35 x 5512.5)
-  const std::uint32_t shortStep = 3583;  // trunc(0.65 x 5512.5)
-  EXPECT_EQ(swungStepLength(clock(), 0), longStep);
-  const std::uint32_t expected[] = {longStep, longStep, shortStep, shortStep, longStep, longStep, shortStep, shortStep};
-  for (std::uint32_t length : expected) EXPECT_EQ(samplesToNextStep(), length) << "leaving step " << clock().playStep;
+  const std::vector<std::uint32_t> starts = stepStarts(13);
+  // 1.35 x 5512.5 = 7441.875 and 0.65 x 5512.5 = 3583.125 from exact starts.
+  EXPECT_EQ(starts, (std::vector<std::uint32_t>{0, 7442, 14884, 18467, 22050, 29492, 36934, 40517, 44100, 51542,
+                                                58984, 62567, 66150}));
 }
 
-TEST_F(Clock, SwungStepsShorterThanTenSamplesRunUnswung) {
+// A beat whose short steps would last under ten samples runs unswung whole, so it still lasts a beat.
+TEST_F(Clock, SwingThatWouldMakeStepsShorterThanTenSamplesLeavesTheGridUnswung) {
   instance->engine.mix.hostRate = 1792.0f;  // 1/256 at 120 BPM: base exactly 14 samples
   clock().division.repeatDivision = 7;
-  setSwing(1.0f);
+  setSwing(1.0f);  // 0.65 x 14 = 9.1
   start();
   ASSERT_DOUBLE_EQ(clock().baseStepLength, 14.0);
-  EXPECT_EQ(swungStepLength(clock(), 0), 18u);  // trunc(18.9)
-  EXPECT_EQ(swungStepLength(clock(), 1), 18u);
-  EXPECT_EQ(swungStepLength(clock(), 2), 14u);  // trunc(9.1) is below 10
-  EXPECT_EQ(swungStepLength(clock(), 3), 14u);
+  EXPECT_EQ(stepStarts(5), (std::vector<std::uint32_t>{0, 14, 28, 42, 56}));
+  SetUp();
+  instance->engine.mix.hostRate = 1792.0f;
+  clock().division.repeatDivision = 7;
+  setSwing(0.5f);  // 0.825 x 14 = 11.55: swung, 16.45 + 16.45 + 11.55 + 11.55
+  start();
+  EXPECT_EQ(stepStarts(5), (std::vector<std::uint32_t>{0, 16, 33, 44, 56}));
 }
 
 TEST_F(Clock, TempoOutsideTheHostRangeFallsBackTo120) {
@@ -77,26 +116,51 @@ TEST_F(Clock, StepDivisionWithTripletAndDottedSetsTheBaseLength) {
   }
 }
 
-TEST_F(Clock, StoppedTransportHoldsTheClockAtStepZero) {
+TEST_F(Clock, StoppedTransportHoldsTheClockAtStepZeroAndARestartFiresItAtOnce) {
   start();
   for (int i = 0; i < 3; ++i) samplesToNextStep();
-  for (int i = 0; i < 100; ++i) stepClock(instance->engine);
-  startClockBlock(instance->engine, false, 120.0);
+  run(100);
+  startClockBlock(instance->engine, BlockTransport{false, 120.0}, 0);
   EXPECT_EQ(clock().stepCounter, 0u);
   EXPECT_EQ(clock().playStep, 0);
   EXPECT_EQ(clock().shownStep, 0);
   start();
-  EXPECT_EQ(samplesToNextStep(), kSixteenthAt120) << "a restart counts a whole step again";
+  const std::uint32_t restart = elapsed;
+  EXPECT_EQ(samplesOf(hitsOf(run(1), 0)), (std::vector<std::uint32_t>{restart})) << "the kick of step 0";
+  EXPECT_EQ(samplesToNextStep(), 5513u) << "step 1 starts 5513 samples after the restart";
 }
 
-TEST_F(Clock, HostPositionJumpsDoNotRealignTheClock) {
-  start();
+TEST_F(Clock, StopTakesTheFreeRunningClockBackToStepZeroAtTheNextBlock) {
+  clock().internalPlaying = true;
+  startClockBlock(instance->engine, BlockTransport{}, 0);
   for (int i = 0; i < 5; ++i) samplesToNextStep();
-  for (int i = 0; i < 77; ++i) stepClock(instance->engine);
-  startClockBlock(instance->engine, true, 120.0);  // the host loops back to its bar 1
-  EXPECT_EQ(clock().playStep, 5);
-  EXPECT_EQ(clock().stepCounter, 77u);
-  EXPECT_EQ(samplesToNextStep(), kSixteenthAt120 - 77);
+  clock().internalPlaying = false;
+  clock().stopPresses = clock().stopPresses + 1;
+  const std::uint32_t stopped = elapsed;
+  startClockBlock(instance->engine, BlockTransport{true, 120.0}, 0);  // the host still plays, without a position
+  EXPECT_EQ(clock().playStep, 0);
+  EXPECT_EQ(samplesOf(hitsOf(run(1), 0)), (std::vector<std::uint32_t>{stopped}));
+}
+
+TEST_F(Clock, WithoutTheHostsPositionTheClockRunsFreeThroughLoopsAndJumps) {
+  struct Case {
+    const char* name;
+    BlockTransport transport;
+    bool follow;
+  };
+  const Case cases[] = {{"no position", {true, 120.0, false, 0.0}, true},
+                        {"following switched off", {true, 120.0, true, 0.0}, false},
+                        {"unusable host tempo", {true, 10.0, true, 0.0}, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    clock().followSongPosition = c.follow;
+    startClockBlock(instance->engine, c.transport, 512);
+    for (int i = 0; i < 5; ++i) samplesToNextStep();
+    run(77);
+    startClockBlock(instance->engine, c.transport, 512);  // the host loops back to its song start
+    EXPECT_EQ(clock().playStep, 5) << c.name;
+    EXPECT_EQ(clock().stepCounter, 77u) << c.name;
+  }
 }
 
 TEST_F(Clock, ChainedBarsPlayInOrderAndTheEditorViewFollows) {
@@ -127,17 +191,12 @@ TEST_F(Clock, SingleOrNoEnabledBar) {
   EXPECT_EQ(nextBars(1), (std::vector<int>{4})) << "no enabled bar keeps the playing bar";
 }
 
-TEST_F(Clock, RandomBarsDrawFromTheAudioThreadsStream) {
+TEST_F(Clock, RandomBarsDrawFromTheInstancesStream) {
   for (int bar = 0; bar < kBarCount; ++bar) pattern().barEnabled[bar] = bar == 1 || bar == 3 || bar == 6;
   clock().randomBars = true;
-  std::vector<int> bars;
-  // A new thread's stream starts at state 1: 41, 18467, 6334, 26500; mod 3 picks 6, 6, 3, 3.
-  std::thread audio([&] {
-    start();
-    bars = nextBars(4);
-  });
-  audio.join();
-  EXPECT_EQ(bars, (std::vector<int>{6, 6, 3, 3}));
+  start();
+  // The stream starts at state 1: 41, 18467, 6334, 26500; mod 3 picks 6, 6, 3, 3.
+  EXPECT_EQ(nextBars(4), (std::vector<int>{6, 6, 3, 3}));
 }
 
 TEST_F(Clock, SwitchingPatternsUsesTheNewPatternsBarsAtOnce) {

@@ -6,32 +6,21 @@
 
 namespace {
 
-constexpr std::uint32_t kStep = 5512;  // sixteenths at 120 BPM and 44100 Hz, swing 0
+// Sixteenths at 120 BPM and 44100 Hz, swing 0: base 5512.5, so step 1 runs from 5513 to 11025.
+constexpr std::uint32_t kStepOne = 5513;
+constexpr std::uint32_t kStepOneLength = 5512;
 
-class StepTriggers : public ClockFixture {
- protected:
-  std::vector<PadHit> hitsOf(const std::vector<PadHit>& hits, int pad) {
-    std::vector<PadHit> selected;
-    for (const PadHit& hit : hits)
-      if (hit.pad == pad) selected.push_back(hit);
-    return selected;
-  }
-  std::vector<std::uint32_t> samplesOf(const std::vector<PadHit>& hits) {
-    std::vector<std::uint32_t> samples;
-    for (const PadHit& hit : hits) samples.push_back(hit.sample);
-    return samples;
-  }
-};
+class StepTriggers : public ClockFixture {};
 
-TEST_F(StepTriggers, GrooveZeroStartsOnStepOneAndTheKickOfStepZeroComesInBarTwo) {
+TEST_F(StepTriggers, GrooveZeroStartsOnItsDownbeatAndItsKicksLandOnTheBeats) {
   start();
-  const std::vector<PadHit> hits = run(16 * kStep);
+  const std::vector<PadHit> hits = run(88201);
   ASSERT_FALSE(hits.empty());
-  EXPECT_EQ(hits.front().sample, kStep);
-  EXPECT_EQ(hits.front().pad, 4) << "the hat of step 1";
-  EXPECT_EQ(samplesOf(hitsOf(hits, 0)), (std::vector<std::uint32_t>{4 * kStep, 8 * kStep, 12 * kStep, 16 * kStep}));
-  EXPECT_EQ(samplesOf(hitsOf(hits, 2)), (std::vector<std::uint32_t>{12 * kStep}));
-  EXPECT_EQ(hitsOf(hits, 4).size(), 15u + 1u + 1u + 3u) << "15 hats, bar two's first, ratchets 2 and 4 on steps 14, 15";
+  EXPECT_EQ(hits.front().sample, 0u);
+  EXPECT_EQ(hits.front().pad, 0) << "the kick of step 0";
+  EXPECT_EQ(samplesOf(hitsOf(hits, 0)), (std::vector<std::uint32_t>{0, 22050, 44100, 66150, 88200}));
+  EXPECT_EQ(samplesOf(hitsOf(hits, 2)), (std::vector<std::uint32_t>{66150}));
+  EXPECT_EQ(hitsOf(hits, 4).size(), 16u + 1u + 3u + 1u) << "16 hats, ratchets 2 and 4 on steps 14, 15, bar two's first";
 }
 
 TEST_F(StepTriggers, SwingShapesTheVelocityOfTheSecondAndThirdSixteenth) {
@@ -66,7 +55,7 @@ TEST_F(StepTriggers, MutedAndUnsoloedPadsAndMutedOrQuietStepsStaySilent) {
   cell(7, 1).velocity = 0.001f;  // not above the on threshold
   instance->engine.pads[3].mute = true;
   start();
-  std::vector<PadHit> hits = run(kStep);
+  std::vector<PadHit> hits = run(kStepOne + 1);
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].pad, 2);
   EXPECT_EQ(hits[1].pad, 5);
@@ -74,33 +63,35 @@ TEST_F(StepTriggers, MutedAndUnsoloedPadsAndMutedOrQuietStepsStaySilent) {
   for (int pad : {2, 3, 5}) cell(pad, 2).velocity = 0.7f;
   instance->engine.pads[5].solo = true;
   instance->engine.pads[3].solo = true;  // soloed but muted
-  hits = run(kStep);
+  hits = run(kStepOneLength);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].pad, 5);
 }
 
+// Ratchets and triplets are measured from each step's first sample over its whole length, so the
+// carried fraction never moves them off their step.
 TEST_F(StepTriggers, RatchetsStrikeAtEvenDivisionsOfTheStepWithTheStepsOwnVelocity) {
   clearPattern();
-  setSwing(0.0f);
   cell(0, 1) = StepCell{0.7f, 4};
   start();
-  const std::vector<PadHit> hits = run(2 * kStep);
-  EXPECT_EQ(samplesOf(hits), (std::vector<std::uint32_t>{kStep, kStep + 1378, kStep + 2756, kStep + 4134}));
+  const std::vector<PadHit> hits = run(2 * kStepOne);
+  EXPECT_EQ(samplesOf(hits), (std::vector<std::uint32_t>{kStepOne, kStepOne + 1378, kStepOne + 2756, kStepOne + 4134}));
   for (const PadHit& hit : hits) EXPECT_FLOAT_EQ(hit.velocity, 0.7f);
 }
 
 TEST_F(StepTriggers, RatchetsSkipSwingShapingButCarryTheStepsValues) {
   clearPattern();
-  setSwing(0.5f);  // steps 0, 1 last trunc(1.175 x 5512.5) = 6477 samples, step 2 trunc(0.825 x 5512.5) = 4547
+  setSwing(0.5f);  // steps 0, 1 last 1.175 x 5512.5 = 6477.19 samples, step 2 0.825 x 5512.5 = 4547.81
   StepCell& ratcheted = cell(0, 2);
   ratcheted.velocity = 0.8f;
   ratcheted.ratchet = 2;
   ratcheted.pan = -0.3f;
   ratcheted.delaySend = 0.4f;
   start();
-  const std::vector<PadHit> hits = run(2 * 6477 + 4547);
+  const std::vector<PadHit> hits = run(12954 + 4548);
   ASSERT_EQ(hits.size(), 2u);
-  EXPECT_EQ(hits[1].sample - hits[0].sample, 4547u / 2);
+  EXPECT_EQ(hits[0].sample, 12954u) << "nearest 2 x 6477.1875";
+  EXPECT_EQ(hits[1].sample - hits[0].sample, 4548u / 2) << "half of the step's 4548 samples";
   EXPECT_NEAR(hits[0].velocity, 0.864f, 1e-6);
   EXPECT_FLOAT_EQ(hits[1].velocity, 0.8f);
   EXPECT_FLOAT_EQ(instance->engine.pads[0].panOffset, -0.3f);
@@ -114,15 +105,15 @@ TEST_F(StepTriggers, TripletStepsDelayTheMainHitAndSqueezeRatchetsIntoTwoThirds)
   triplet.ratchet = 4;
   triplet.triplet = true;
   start();
-  const std::vector<PadHit> hits = run(2 * kStep);
+  const std::vector<PadHit> hits = run(2 * kStepOne);
   ASSERT_EQ(hits.size(), 4u);
   EXPECT_TRUE(hits[0].pending);
-  EXPECT_EQ(hits[0].sample, kStep);
+  EXPECT_EQ(hits[0].sample, kStepOne);
   EXPECT_EQ(hits[0].pendingDelay, 1819) << "trunc(0.44 x 5512.5 x 0.75)";
   const std::uint32_t extra[] = {918, 1837, 2756};
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(hits[i + 1].pending) << "ratchet hits are never late";
-    EXPECT_EQ(hits[i + 1].sample, kStep + extra[i]);
+    EXPECT_EQ(hits[i + 1].sample, kStepOne + extra[i]);
   }
 }
 
@@ -160,7 +151,7 @@ TEST_F(StepTriggers, MutedRatchetStepPlaysNothing) {
   cell(0, 1) = StepCell{0.9f, 4};
   cell(0, 1).muted = true;
   start();
-  EXPECT_TRUE(run(2 * kStep).empty());
+  EXPECT_TRUE(run(2 * kStepOne).empty());
 }
 
 TEST_F(StepTriggers, ARatchetOfEightNeedsAStepOfSixtyFourSamples) {
@@ -185,16 +176,16 @@ TEST_F(StepTriggers, MutingAPadMidStepSilencesItsRemainingRatchets) {
   clearPattern();
   cell(0, 1) = StepCell{0.9f, 4};
   start();
-  EXPECT_EQ(run(kStep + 1378).size(), 2u);
+  EXPECT_EQ(run(kStepOne + 1379).size(), 2u);
   instance->engine.pads[0].mute = true;
-  EXPECT_TRUE(run(kStep).empty());
+  EXPECT_TRUE(run(kStepOneLength).empty());
 }
 
 TEST_F(StepTriggers, SwitchingPatternPlaysTheNewPatternFromTheNextStep) {
   start();
-  run(kStep);  // step 1 of groove 0
+  run(kStepOne + 1);  // steps 0 and 1 of groove 0
   clock().currentPattern = 3;
-  const std::vector<PadHit> hits = run(kStep);  // step 2 of groove 3: only its even-step hat
+  const std::vector<PadHit> hits = run(kStepOneLength);  // step 2 of groove 3: only its even-step hat
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].pad, 4);
   EXPECT_FLOAT_EQ(hits[0].velocity, 0.52f);

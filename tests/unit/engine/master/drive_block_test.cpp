@@ -1,5 +1,5 @@
-// The drive over a block against the drive sample by sample: the same output bits and the same
-// state afterwards, whatever the block length.
+// The drive over blocks of every length against its plain sample form: the same output bits, and
+// the same memories afterwards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drive_sample_form.h"
 #include "engine/master/drive.h"
 #include "engine/master/ln_cosh.h"
 #include "master_bus_stimulus.h"
@@ -20,72 +21,56 @@ using master_bus_stimulus::fixedStimulus;
 using master_bus_stimulus::steppedMagic;
 using master_bus_stimulus::Stereo;
 
-// Every field's bits in declaration order; padding, which no field owns, is left out.
-struct StateBits {
+// The memories both forms keep, as bits in one order: what the next sample depends on.
+struct Memories {
   std::vector<std::uint64_t> bits;
   void add(double v) { bits.push_back(std::bit_cast<std::uint64_t>(v)); }
   void add(float v) { bits.push_back(std::bit_cast<std::uint32_t>(v)); }
   void add(int v) { bits.push_back(static_cast<std::uint32_t>(v)); }
-  void add(const DrivePair& p) {
-    add(p.left);
-    add(p.right);
-  }
-  void add(const DriveSvf& f) {
-    add(f.ic1);
-    add(f.ic2);
-  }
-  void add(const DriveSaturator& s) {
-    add(s.previousIn);
-    add(s.previousLnCosh);
-    add(s.lnCoshK);
-  }
-  void add(const DriveBandPassLanes& l) {
-    for (const DrivePair* p : {&l.a, &l.inverse, &l.twoA, &l.ic1Keep, &l.twoGA, &l.ic2Keep}) add(*p);
-  }
-  void add(const DriveOnePoleLanes& l) {
-    add(l.keep);
-    add(l.gain);
-  }
-  void add(const DriveSaturatorK& k) {
-    add(k.k);
-    add(k.lanes);
-    add(k.squared);
-  }
 };
 
-StateBits stateBits(const DriveState& st) {
-  StateBits b;
-  for (const DrivePair& p : st.split140) b.add(p);
-  for (const DrivePair& p : st.split3000) b.add(p);
-  b.add(st.band290);
-  b.add(st.bandTilt);
-  for (const DriveSaturator* s : {&st.satLow, &st.satMid, &st.satHigh, &st.satOut}) b.add(*s);
-  b.add(st.dc);
-  for (const float v : {st.env.low, st.env.mid, st.env.high, st.env.highAgain, st.tiltHz}) b.add(v);
-  b.add(st.rmsIn);
-  b.add(st.rmsOut);
-  for (const float v : {st.makeup, st.makeupTarget, st.cachedRate, st.c140, st.c3000, st.g290, st.d290Inverse,
-                        st.gTilt, st.dTiltInverse, st.rmsCoef, st.makeupRate, st.dcR}) {
-    b.add(v);
+Memories memoriesOf(const DriveState& st) {
+  Memories m;
+  for (const DrivePair* p : {&st.split140[0], &st.split140[1], &st.split3000[0], &st.split3000[1], &st.band290.ic1,
+                             &st.band290.ic2, &st.bandTilt.ic1, &st.bandTilt.ic2, &st.satLow.previousIn,
+                             &st.satMid.previousIn, &st.satHigh.previousIn, &st.satOut.previousIn, &st.dc}) {
+    m.add(p->left);
+    m.add(p->right);
   }
-  b.add(st.rmsKeep);
-  b.add(st.sampleCounter);
-  b.add(st.lanes.lowPass140);
-  b.add(st.lanes.lowPass3000);
-  b.add(st.lanes.dcR);
-  b.add(st.lanes.dcPass);
-  b.add(st.lanes.band290);
-  b.add(st.lanes.bandTilt);
-  const DriveShape& sh = st.shape;
-  b.add(sh.amount);
-  b.add(sh.g);
-  for (const DrivePair* p : {&sh.lowPull, &sh.lowCurve, &sh.lowMix, &sh.midCut, &sh.midMix, &sh.highMix, &sh.outMix}) {
-    b.add(*p);
+  for (const float v : {st.env.low, st.env.mid, st.env.high, st.tiltHz, st.makeup, st.makeupTarget, st.cachedRate,
+                        st.gTilt, st.dTiltInverse}) {
+    m.add(v);
   }
-  for (const DriveSaturatorK* k : {&sh.midK, &sh.highK, &sh.lift}) b.add(*k);
-  b.add(sh.highDamping);
-  b.add(sh.width);
-  return b;
+  m.add(st.rmsIn);
+  m.add(st.rmsOut);
+  m.add(st.sampleCounter);
+  return m;
+}
+
+Memories memoriesOf(const drive_sample_form::Drive& st) {
+  using drive_sample_form::Channel;
+  Memories m;
+  const Channel& l = st.channel[0];
+  const Channel& r = st.channel[1];
+  const double pairs[][2] = {{l.split140[0], r.split140[0]},   {l.split140[1], r.split140[1]},
+                             {l.split3000[0], r.split3000[0]}, {l.split3000[1], r.split3000[1]},
+                             {l.band290.ic1, r.band290.ic1},   {l.band290.ic2, r.band290.ic2},
+                             {l.bandTilt.ic1, r.bandTilt.ic1}, {l.bandTilt.ic2, r.bandTilt.ic2},
+                             {l.satLow, r.satLow},             {l.satMid, r.satMid},
+                             {l.satHigh, r.satHigh},           {l.satOut, r.satOut},
+                             {l.dc, r.dc}};
+  for (const auto& p : pairs) {
+    m.add(p[0]);
+    m.add(p[1]);
+  }
+  for (const float v : {st.envLow, st.envMid, st.envHigh, st.tiltHz, st.makeup, st.makeupTarget, st.cachedRate,
+                        st.gTilt, st.dTiltInverse}) {
+    m.add(v);
+  }
+  m.add(st.rmsIn);
+  m.add(st.rmsOut);
+  m.add(st.sampleCounter);
+  return m;
 }
 
 using Amount = float (*)(int sample);
@@ -95,13 +80,7 @@ struct BlockCase {
   float amount;  // used when automation is null
   Amount automation;
   float hostRate;  // negative: 44100 Hz for the first half, then 96000 Hz
-  float gain;      // applied to the stimulus
-};
-
-struct DriveRun {
-  Stereo out;
-  DriveState drive;
-  int resets = 0;  // samples after which the drive started over
+  float gain;      // applied to the stimulus; 0: the spiked stimulus
 };
 
 void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
@@ -119,33 +98,50 @@ Stereo scaledStimulus(float gain) {
   return s;
 }
 
+// Single samples near the float range's end, far apart, in the ordinary stimulus: the output
+// overflows there and the drive starts over, with ordinary samples on both sides.
+Stereo spikedStimulus() {
+  Stereo s = fixedStimulus();
+  for (size_t i = 500; i < s.left.size(); i += 997) s.left[i] = 3e38f;
+  for (size_t i = 700; i < s.right.size(); i += 1409) s.right[i] = -2e38f;
+  return s;
+}
+
+struct SampleRun {
+  Stereo out;
+  drive_sample_form::Drive drive;
+  int resets = 0;  // samples after which the drive started over
+};
+
 // Amount and rate change only where a block starts, as a host delivers them.
-// process(run, start, frames, amount, rate) runs one block.
-template <typename ProcessBlock>
-DriveRun inBlocks(const BlockCase& c, int blockLength, ProcessBlock process) {
-  DriveRun run{scaledStimulus(c.gain), DriveState{}, 0};
-  resetDrive(run.drive);
+SampleRun bySample(const BlockCase& c, int blockLength) {
+  SampleRun run{c.gain > 0.0f ? scaledStimulus(c.gain) : spikedStimulus(), {}, 0};
   const int length = static_cast<int>(run.out.left.size());
   for (int start = 0; start < length; start += blockLength) {
-    process(run, start, std::min(blockLength, length - start), amountAt(c, start), rateAt(c, start, length));
+    const float amount = amountAt(c, start), rate = rateAt(c, start, length);
+    for (int i = start; i < std::min(start + blockLength, length); ++i) {
+      drive_sample_form::drive(run.drive, run.out.left[i], run.out.right[i], amount, rate);
+      // Only a reset leaves the coefficients unmade after a processed sample.
+      if (run.drive.cachedRate < 0.0f && amount > kDriveBypassAmount) ++run.resets;
+    }
   }
   return run;
 }
 
-DriveRun bySample(const BlockCase& c, int blockLength) {
-  return inBlocks(c, blockLength, [](DriveRun& run, int start, int frames, float amount, float rate) {
-    for (int i = start; i < start + frames; ++i) {
-      driveProcessSample(run.drive, run.out.left[i], run.out.right[i], amount, rate);
-      // Only a reset leaves the coefficients unmade after a processed sample.
-      if (run.drive.cachedRate < 0.0f && amount > kDriveBypassAmount) ++run.resets;
-    }
-  });
-}
+struct BlockRun {
+  Stereo out;
+  DriveState drive;
+};
 
-DriveRun byBlock(const BlockCase& c, int blockLength) {
-  return inBlocks(c, blockLength, [](DriveRun& run, int start, int frames, float amount, float rate) {
-    driveProcess(run.drive, run.out.left.data() + start, run.out.right.data() + start, frames, amount, rate);
-  });
+BlockRun byBlock(const BlockCase& c, int blockLength) {
+  BlockRun run{c.gain > 0.0f ? scaledStimulus(c.gain) : spikedStimulus(), DriveState{}};
+  resetDrive(run.drive);
+  const int length = static_cast<int>(run.out.left.size());
+  for (int start = 0; start < length; start += blockLength) {
+    driveProcess(run.drive, run.out.left.data() + start, run.out.right.data() + start,
+                 std::min(blockLength, length - start), amountAt(c, start), rateAt(c, start, length));
+  }
+  return run;
 }
 
 int firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
@@ -155,34 +151,34 @@ int firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
   return -1;
 }
 
-void expectSameRun(const DriveRun& actual, const DriveRun& expected, int blockLength) {
+void expectSameRun(const BlockRun& actual, const SampleRun& expected, int blockLength) {
   EXPECT_EQ(firstDifference(actual.out.left, expected.out.left), -1) << "left, blocks of " << blockLength;
   EXPECT_EQ(firstDifference(actual.out.right, expected.out.right), -1) << "right, blocks of " << blockLength;
-  EXPECT_EQ(stateBits(actual.drive).bits, stateBits(expected.drive).bits) << "blocks of " << blockLength;
+  EXPECT_EQ(memoriesOf(actual.drive).bits, memoriesOf(expected.drive).bits) << "blocks of " << blockLength;
 }
 
 class DriveBlock : public ::testing::TestWithParam<BlockCase> {};
 
-TEST_P(DriveBlock, MatchesTheDriveSampleBySampleBitForBit) {
+TEST_P(DriveBlock, MatchesTheSampleFormBitForBit) {
   buildLnCoshTable();
   const BlockCase c = GetParam();
   const int whole = static_cast<int>(fixedStimulus().left.size());
   for (const int blockLength : {1, 7, 16, 64, 333, whole}) {
-    const DriveRun expected = bySample(c, blockLength);
-    const DriveRun actual = byBlock(c, blockLength);
-    expectSameRun(actual, expected, blockLength);
+    expectSameRun(byBlock(c, blockLength), bySample(c, blockLength), blockLength);
   }
 }
 
-// Outputs beyond the float range reset the drive mid-block; the case must reach that path.
+// Outputs beyond the float range reset the drive mid-block; the cases must reach that path, both
+// where nearly every sample overflows and where a reset comes between ordinary samples.
 TEST(DriveBlock, OverflowingOutputResetsTheDriveAtTheSameSample) {
   buildLnCoshTable();
-  const BlockCase overflow{"overflow", 1.0f, nullptr, 48000.0f, 2.5e37f};
-  for (const int blockLength : {7, 64, 512}) {
-    const DriveRun expected = bySample(overflow, blockLength);
-    const DriveRun actual = byBlock(overflow, blockLength);
-    EXPECT_GT(expected.resets, 0);
-    expectSameRun(actual, expected, blockLength);
+  for (const BlockCase& overflow : {BlockCase{"overflow", 1.0f, nullptr, 48000.0f, 2.5e37f},
+                                    BlockCase{"spikes", 0.8f, nullptr, 44100.0f, 0.0f}}) {
+    for (const int blockLength : {1, 7, 64, 512}) {
+      const SampleRun expected = bySample(overflow, blockLength);
+      EXPECT_GT(expected.resets, 0) << overflow.name;
+      expectSameRun(byBlock(overflow, blockLength), expected, blockLength);
+    }
   }
 }
 

@@ -11,6 +11,11 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// One frame as a one-frame block: these tests look at the state after every sample.
+void driveFrame(DriveState& drive, float& left, float& right, float amount, float hostRate) {
+  driveProcess(drive, &left, &right, 1, amount, hostRate);
+}
+
 std::vector<unsigned char> snapshot(const DriveState& state) {
   std::vector<unsigned char> bytes(sizeof(DriveState));
   std::memcpy(bytes.data(), &state, sizeof(DriveState));
@@ -24,7 +29,7 @@ DriveState warmedDrive() {
   for (int n = 0; n < 2000; ++n) {
     float l = static_cast<float>(0.5 * std::sin(n * 0.03));
     float r = static_cast<float>(0.4 * std::sin(n * 0.07));
-    driveProcessSample(drive, l, r, 0.8f, 48000.0f);
+    driveFrame(drive, l, r, 0.8f, 48000.0f);
   }
   return drive;
 }
@@ -37,7 +42,7 @@ TEST(Drive, AmountAtOrBelowThresholdPassesBitExactlyAndLeavesStateUntouched) {
       const float inL = static_cast<float>(0.9 * std::sin(n * 0.21)) + 1e-9f * static_cast<float>(n);
       const float inR = static_cast<float>(-1.7 * std::cos(n * 0.05));
       float l = inL, r = inR;
-      driveProcessSample(drive, l, r, amount, 44100.0f);
+      driveFrame(drive, l, r, amount, 44100.0f);
       ASSERT_EQ(l, inL);
       ASSERT_EQ(r, inR);
     }
@@ -48,7 +53,7 @@ TEST(Drive, AmountAtOrBelowThresholdPassesBitExactlyAndLeavesStateUntouched) {
 TEST(Drive, BypassStillSilencesNonFiniteInput) {
   DriveState drive;
   float l = std::numeric_limits<float>::quiet_NaN(), r = std::numeric_limits<float>::infinity();
-  driveProcessSample(drive, l, r, 0.0f, 44100.0f);
+  driveFrame(drive, l, r, 0.0f, 44100.0f);
   EXPECT_EQ(l, 0.0f);
   EXPECT_EQ(r, 0.0f);
 }
@@ -72,7 +77,7 @@ TEST_P(DriveLevelMatch, SteadySineSettlesWithinTheRmsWindow) {
   for (int n = 0; n < total; ++n) {
     const float x = static_cast<float>(c.level * std::sin(kTwoPi * c.hz * n / fs));
     float l = x, r = x;
-    driveProcessSample(drive, l, r, static_cast<float>(c.amount), c.hostRate);
+    driveFrame(drive, l, r, static_cast<float>(c.amount), c.hostRate);
     ASSERT_TRUE(std::isfinite(l) && std::isfinite(r));
     if (n >= measureFrom) {
       inSum += static_cast<double>(x) * x;
@@ -97,7 +102,7 @@ TEST(Drive, MonoInputStaysMono) {
   for (int n = 0; n < 5000; ++n) {
     const float x = static_cast<float>(0.7 * std::sin(n * 0.013) + 0.2 * std::sin(n * 0.9));
     float l = x, r = x;
-    driveProcessSample(drive, l, r, 1.0f, 44100.0f);
+    driveFrame(drive, l, r, 1.0f, 44100.0f);
     ASSERT_EQ(l, r) << n;
   }
 }
@@ -109,8 +114,8 @@ TEST(Drive, ChannelsAreTreatedAlike) {
     const float a = static_cast<float>(3.0 * std::sin(n * 0.017) * std::sin(n * 0.0007));
     const float b = static_cast<float>(0.6 * std::sin(n * 0.31) + ((n / 3000) % 2 ? 0.0 : 0.00002 * n));
     float l1 = a, r1 = b, l2 = b, r2 = a;
-    driveProcessSample(straight, l1, r1, 0.9f, 44100.0f);
-    driveProcessSample(swapped, l2, r2, 0.9f, 44100.0f);
+    driveFrame(straight, l1, r1, 0.9f, 44100.0f);
+    driveFrame(swapped, l2, r2, 0.9f, 44100.0f);
     ASSERT_EQ(l1, r2) << n;
     ASSERT_EQ(r1, l2) << n;
   }
@@ -124,7 +129,7 @@ TEST(Drive, SaturationAddsHarmonicsToALoudSine) {
   for (int n = 0; n < total; ++n) {
     const float x = static_cast<float>(0.9 * std::sin(kTwoPi * hz * n / fs));
     float l = x, r = x;
-    driveProcessSample(drive, l, r, 1.0f, 48000.0f);
+    driveFrame(drive, l, r, 1.0f, 48000.0f);
     if (n >= total - 12800) {
       fundamental += l * std::sin(kTwoPi * hz * n / fs);
       third += l * std::sin(3.0 * kTwoPi * hz * n / fs);
@@ -137,19 +142,19 @@ TEST(Drive, CoefficientsFollowRateChangesOfMoreThanOneHertz) {
   DriveState drive;
   EXPECT_EQ(drive.cachedRate, -1.0f);
   float l = 0.1f, r = 0.1f;
-  driveProcessSample(drive, l, r, 0.5f, 44100.0f);
+  driveFrame(drive, l, r, 0.5f, 44100.0f);
   EXPECT_EQ(drive.cachedRate, 44100.0f);
   const float c140 = drive.c140;
   EXPECT_NEAR(c140, std::tan(3.14159265358979 * 140.0 / 44100.0) / (std::tan(3.14159265358979 * 140.0 / 44100.0) + 1.0),
               1e-7);
   EXPECT_NEAR(drive.dcR, 1.0 - 31.415926 / 44100.0, 1e-7);
   EXPECT_NEAR(drive.rmsCoef, 1.0 - std::exp(-1.0 / (0.12 * 44100.0)), 1e-9);
-  driveProcessSample(drive, l, r, 0.5f, 44100.9f);
+  driveFrame(drive, l, r, 0.5f, 44100.9f);
   EXPECT_EQ(drive.cachedRate, 44100.0f);
-  driveProcessSample(drive, l, r, 0.5f, 48000.0f);
+  driveFrame(drive, l, r, 0.5f, 48000.0f);
   EXPECT_EQ(drive.cachedRate, 48000.0f);
   EXPECT_LT(drive.c140, c140);
-  driveProcessSample(drive, l, r, 0.5f, 900.0f);  // too low a rate counts as 48000
+  driveFrame(drive, l, r, 0.5f, 900.0f);  // too low a rate counts as 48000
   EXPECT_EQ(drive.cachedRate, 48000.0f);
 }
 
@@ -161,7 +166,7 @@ TEST(Drive, PresenceFrequencyStaysInItsRangeAndRetunesEvery16Samples) {
     const bool bright = (n / 24000) % 2 == 1;
     const float x = static_cast<float>(bright ? 0.4 * std::sin(n * 1.9) : 0.8 * std::sin(n * 0.004));
     float l = x, r = -x;
-    driveProcessSample(drive, l, r, 1.0f, 48000.0f);
+    driveFrame(drive, l, r, 1.0f, 48000.0f);
     lowest = std::min(lowest, drive.tiltHz);
     highest = std::max(highest, drive.tiltHz);
     if (n % 16 == 0) {
@@ -183,7 +188,7 @@ TEST(Drive, NonFiniteInputIsTreatedAsSilenceAndDcIsBlocked) {
   for (int n = 0; n < 48000; ++n) {
     float l = (n % 100 == 0) ? std::numeric_limits<float>::quiet_NaN() : 0.5f;
     float r = (n % 77 == 0) ? -std::numeric_limits<float>::infinity() : 0.5f;
-    driveProcessSample(drive, l, r, 1.0f, 48000.0f);
+    driveFrame(drive, l, r, 1.0f, 48000.0f);
     ASSERT_TRUE(std::isfinite(l) && std::isfinite(r)) << n;
     last = l;
   }
@@ -194,12 +199,12 @@ TEST(Drive, NonFiniteInputIsTreatedAsSilenceAndDcIsBlocked) {
 TEST(Drive, HugeInputNeverLeavesTheStateBroken) {
   DriveState drive;
   float l = 3e38f, r = -3e38f;
-  driveProcessSample(drive, l, r, 1.0f, 44100.0f);
+  driveFrame(drive, l, r, 1.0f, 44100.0f);
   EXPECT_TRUE(std::isfinite(l) && std::isfinite(r));
   for (int n = 0; n < 44100; ++n) {
     l = static_cast<float>(0.5 * std::sin(n * 0.05));
     r = l;
-    driveProcessSample(drive, l, r, 1.0f, 44100.0f);
+    driveFrame(drive, l, r, 1.0f, 44100.0f);
     ASSERT_TRUE(std::isfinite(l) && std::isfinite(r)) << n;
   }
   EXPECT_TRUE(std::isfinite(drive.rmsIn) && std::isfinite(drive.rmsOut));

@@ -13,7 +13,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 using MidpointTanh = double (*)(double);
 
-// The single-precision library tanh the reference's bits were recorded with.
+// The single-precision library tanh of the formulas as they were first written.
 inline double libraryTanh(double u) { return static_cast<double>(std::tanh(static_cast<float>(u))); }
 inline double exactTanh(double u) { return std::tanh(u); }
 

@@ -1,16 +1,53 @@
-#include "engine/master/drive_saturator_block.h"
+#include "engine/master/drive_saturator.h"
 
 #include <cstdint>
 
-#include "engine/master/drive_saturator.h"
-#include "engine/master/drive_stages.h"
+#include "engine/master/ln_cosh.h"
+#include "engine/master/tanh_saturators.h"
 
 namespace {
 
-// A run that leaves the table somewhere goes sample by sample, repairs and all.
-[[gnu::noinline]] void tanhSatSampleBySample(DriveSaturator& sat, const double* k, const Pair* in, Pair* out,
-                                             int n) {
-  for (int i = 0; i < n; ++i) out[i] = tanhSatPair(in[i], sat, saturatorK(k[i]));
+// A sample whose argument or previous input leaves the table, loud or not finite, goes through
+// the scalar form, which takes the table's tail and repairs what needs repair; nothing is kept for
+// the next run.
+[[gnu::noinline]] void tanhSatScalar(DriveSaturator& sat, double k, Pair in, Pair& out) {
+  const double left = tanhSat(in[0], sat.previousIn.left, k);
+  const double right = tanhSat(in[1], sat.previousIn.right, k);
+  out = Pair{left, right};
+  sat.lnCoshK = -1.0;
+}
+
+// Lanes of u inside the table; comparisons are false for NaN, so non-finite lanes are outside.
+inline PairMask insideLnCoshTable(Pair u) { return absolute(u) < both(kLnCoshTableEnd); }
+inline bool bothInsideLnCoshTable(Pair u) { return laneMask(insideLnCoshTable(u)) == 3; }
+
+// Where two arguments in 0..10 fall in the table: the nearest points, rounded as the scalar lookup
+// rounds, through the vector conversions (fewer instructions than the rounding constant, which
+// counts more here than the conversions' latency), and the offsets from them in point steps.
+struct PointPlaces {
+  __m128i index;  // in the two low 32-bit lanes
+  Pair offset;
+};
+
+inline PointPlaces lnCoshPlaces(Pair a) {
+  const Pair steps = a * both(kLnCoshPointsPerUnit);
+  const __m128i index = _mm_cvtpd_epi32(steps.lanes);
+  return {index, steps - Pair(_mm_cvtepi32_pd(index))};
+}
+
+// Two table points' second-order expansions, lane by lane.
+struct PointExpansions {
+  Pair value;
+  Pair slope;
+  Pair curve;
+};
+
+inline PointExpansions pointExpansions(const LnCoshPoint& left, const LnCoshPoint& right) {
+  return {Pair{left.value, right.value}, Pair{left.slope, right.slope}, Pair{left.curve, right.curve}};
+}
+
+inline Pair lnCoshNear(const PointExpansions& points, Pair offset) {
+  return points.value + (points.slope + points.curve * offset) * offset;
 }
 
 // Where each sample's argument falls in the table. The indices reach the pass that reads the
@@ -21,10 +58,19 @@ struct LnCoshRunPlaces {
   Pair offset[kSaturatorRunMax];
 };
 
-// False when an argument lies outside the table: its index means nothing then, and the run must
-// not read the points.
+inline const LnCoshPoint& leftPoint(const LnCoshRunPlaces& places, int i) {
+  return lnCoshTable.points[places.index[i][0]];
+}
+
+inline const LnCoshPoint& rightPoint(const LnCoshRunPlaces& places, int i) {
+  return lnCoshTable.points[places.index[i][1]];
+}
+
+// Returns how many samples from the first have their arguments inside the table: past the first
+// that does not, the indices mean nothing, and the run must not read the points there. Counted
+// only for the rare run that leaves the table.
 template <typename ArgumentAt>
-bool placeRun(ArgumentAt argumentAt, LnCoshRunPlaces& places, int n) {
+int placeRun(ArgumentAt argumentAt, LnCoshRunPlaces& places, int n) {
   int inside = 3;
   for (int i = 0; i < n; ++i) {
     const Pair u = argumentAt(i);
@@ -33,16 +79,26 @@ bool placeRun(ArgumentAt argumentAt, LnCoshRunPlaces& places, int n) {
     _mm_store_si128(reinterpret_cast<__m128i*>(places.index[i]), at.index);
     places.offset[i] = at.offset;
   }
-  return inside == 3;
+  if (inside == 3) return n;
+  int leading = 0;
+  while (bothInsideLnCoshTable(argumentAt(leading))) ++leading;
+  return leading;
 }
 
 Pair lnCoshAtPlace(const LnCoshRunPlaces& places, int i) {
-  return lnCoshFromPoints(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]],
-                          places.offset[i]);
+  return lnCoshNear(pointExpansions(leftPoint(places, i), rightPoint(places, i)), places.offset[i]);
 }
 
 void lnCoshFromPlaces(const LnCoshRunPlaces& places, Pair* out, int n) {
   for (int i = 0; i < n; ++i) out[i] = lnCoshAtPlace(places, i);
+}
+
+// ln cosh at two arguments inside the table.
+inline Pair lnCoshTableInside(Pair u) {
+  const PointPlaces at = lnCoshPlaces(absolute(u));
+  const LnCoshPoint& left = lnCoshTable.points[_mm_cvtsi128_si32(at.index)];
+  const LnCoshPoint& right = lnCoshTable.points[_mm_cvtsi128_si32(_mm_shuffle_epi32(at.index, 1))];
+  return lnCoshNear(pointExpansions(left, right), at.offset);
 }
 
 // Sample i's previous input with sample i's k lies at sample i - 1's points wherever k moved too
@@ -53,7 +109,7 @@ bool placeBeforeAtPreviousPoints(const Pair* in, const double* k, const LnCoshRu
   int inside = 3;
   __m128i samePoints = _mm_set1_epi32(-1);
   for (int i = 1; i < n; ++i) {
-    const Pair v = in[i - 1] * both(k[i]);
+    const Pair v = in[i - 1] * k[i];
     inside &= laneMask(insideLnCoshTable(v));
     const PointPlaces place = lnCoshPlaces(absolute(v));
     const __m128i previous = _mm_load_si128(reinterpret_cast<const __m128i*>(at.index[i - 1]));
@@ -67,19 +123,32 @@ bool placeBeforeAtPreviousPoints(const Pair* in, const double* k, const LnCoshRu
 void lnCoshFromSharedPlaces(const LnCoshRunPlaces& at, const Pair* offsetBefore, Pair* lnCoshAt, Pair* lnCoshBefore,
                             int n) {
   for (int i = 0; i < n; ++i) {
-    const PointExpansions points =
-        pointExpansions(lnCoshTable.points[at.index[i][0]], lnCoshTable.points[at.index[i][1]]);
+    const PointExpansions points = pointExpansions(leftPoint(at, i), rightPoint(at, i));
     lnCoshAt[i] = lnCoshNear(points, at.offset[i]);
     lnCoshBefore[i + 1] = lnCoshNear(points, offsetBefore[i + 1]);
   }
 }
 
-// Sample i's midpoint form, from the points its own argument was looked up at; p: its previous input.
+inline PairMask tinySteps(Pair step) { return absolute(step) < both(kAdaaMinStep); }
+
+// The two forms of tanhSat with the linear part of x added back; p: the previous input. Lanes with
+// a tiny step divide by (nearly) zero in the quotient form; the midpoint form replaces them.
+[[gnu::always_inline]] inline Pair quotientForm(Pair x, Pair p, Pair lx, Pair lp, const DriveSaturatorK& drive) {
+  const Pair quotient = (lx - lp) * (1.0 / ((x - p) * load(drive.squared)));
+  return quotient - (x + p) * 0.5 + x;
+}
+
+// tanh(k mid) / k as the scalar form takes it, from the points nearest k x: tanh there, and their
+// indices.
 [[gnu::always_inline]] inline Pair midpointAt(const LnCoshRunPlaces& places, int i, Pair x, Pair p,
                                               const DriveSaturatorK& drive) {
   const __m128i index = _mm_load_si128(reinterpret_cast<const __m128i*>(places.index[i]));
-  return midpointForm(pointTanhs(lnCoshTable.points[places.index[i][0]], lnCoshTable.points[places.index[i][1]], index),
-                      x, p, drive);
+  const Pair pointTanh{leftPoint(places, i).tanh, rightPoint(places, i).tanh};
+  const Pair mid = (x + p) * 0.5;
+  const Pair k = load(drive.lanes);
+  const Pair u = mid * k;
+  const Pair tanhOverK = withSignOf(tanhMagnitudeOverK(pointTanh, Pair(_mm_cvtepi32_pd(index)), absolute(u), k), u);
+  return tanhOverK - mid + x;
 }
 
 // The midpoint forms of the listed samples; each listed sample's step is made again from its
@@ -129,7 +198,7 @@ void quietRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, Driv
   p = previous;
   for (int i = 0; i < n; ++i) {
     const Pair x = in[i];
-    const PairBits tiny = tinySteps(x - p);
+    const PairMask tiny = tinySteps(x - p);
     if (laneMask(tiny) != 3) {
       out[i] = select(tiny, out[i], quotientForm(x, p, lnCoshAtPlace(places, i), lnCoshBefore(i), driveAt(i)));
     }
@@ -145,7 +214,7 @@ void quietRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, Driv
 template <typename DriveAt>
 void finishRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, const Pair* lnCoshAt,
                const Pair* lnCoshBefore, DriveAt driveAt, Pair* out, int n) {
-  PairBits anyTiny{0, 0};
+  PairMask anyTiny = noLanes();
   Pair p = previous;
   for (int i = 0; i < n; ++i) {
     const Pair x = in[i];
@@ -165,18 +234,24 @@ void finishRun(Pair previous, const Pair* in, const LnCoshRunPlaces& places, con
   midpointRun(tinyAt, tinyCount, previous, in, places, driveAt, out);
 }
 
-}  // namespace
+// What the next run reuses: the last input, and ln cosh at it with the k it was taken with.
+inline void keepForNext(DriveSaturator& sat, Pair lastIn, Pair lastLnCosh, double k) {
+  store(sat.previousIn, lastIn);
+  store(sat.previousLnCosh, lastLnCosh);
+  sat.lnCoshK = k;
+}
 
-void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* in, Pair* out, int n) {
-  if (n <= 0) return;
+// The leading samples of a run that the table holds, sample 0's previous input included: returns
+// how many, 0 when the first leaves it. ln cosh at the previous input is the last run's lookup when
+// the k is unchanged.
+int tanhSatRunInside(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* in, Pair* out, int n) {
   const Pair k = load(drive.lanes);
   const Pair p0 = load(sat.previousIn);
-  const bool kept = sat.lnCoshK == drive.k;
+  const bool kept = sat.lnCoshK == drive.k;  // then k p0 passed the table check a run ago
+  if (!kept && !bothInsideLnCoshTable(p0 * k)) return 0;
   LnCoshRunPlaces places;
-  if (!placeRun([&](int i) { return in[i] * k; }, places, n) || !(kept || bothInsideLnCoshTable(p0 * k))) {
-    for (int i = 0; i < n; ++i) out[i] = tanhSatPair(in[i], sat, drive);
-    return;
-  }
+  n = placeRun([&](int i) { return in[i] * k; }, places, n);
+  if (n == 0) return 0;
   // A copy the run's stores cannot alias, so k^2 stays in a register.
   const DriveSaturatorK runDrive = drive;
   const auto sameDrive = [&runDrive](int) -> const DriveSaturatorK& { return runDrive; };
@@ -186,7 +261,7 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
     quietRun(p0, in, places, sameDrive,
              [&](int i) { return i == 0 ? lnCoshFirstBefore : lnCoshAtPlace(places, i - 1); }, tinyCount, out, n);
     keepForNext(sat, in[n - 1], lnCoshAtPlace(places, n - 1), drive.k);
-    return;
+    return n;
   }
   // lnCosh[i + 1] at input i, lnCosh[0] at the input before the run.
   Pair lnCosh[kSaturatorRunMax + 1];
@@ -194,33 +269,30 @@ void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* i
   lnCoshFromPlaces(places, lnCosh + 1, n);
   finishRun(p0, in, places, lnCosh + 1, lnCosh, sameDrive, out, n);
   keepForNext(sat, in[n - 1], lnCosh[n], drive.k);
+  return n;
 }
 
-// ln cosh at the previous input is looked up again with each sample's k; where k did not change
-// that is the value tanhSatPair keeps, bit for bit.
-void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pair* out, int n) {
-  if (n <= 0) return;
+// As above with a k of its own for every sample. ln cosh at the previous input is looked up again
+// with each sample's k; where k did not change that is the value the last run kept, bit for bit.
+int tanhSatRunVaryingKInside(DriveSaturator& sat, const double* k, const Pair* in, Pair* out, int n) {
   const Pair p0 = load(sat.previousIn);
   const Pair k0 = both(k[0]);
-  // Where the kept value stands for sample 0's previous input, p0 passed the table check with this
-  // k a sample ago.
   const bool kept = sat.lnCoshK == k[0];
+  if (!kept && !bothInsideLnCoshTable(p0 * k0)) return 0;
   LnCoshRunPlaces placesAt;
-  if (!placeRun([&](int i) { return in[i] * both(k[i]); }, placesAt, n) || !(kept || bothInsideLnCoshTable(p0 * k0))) {
-    tanhSatSampleBySample(sat, k, in, out, n);
-    return;
-  }
+  n = placeRun([&](int i) { return in[i] * k[i]; }, placesAt, n);
+  if (n == 0) return 0;
   const auto driveAt = [k](int i) { return saturatorK(k[i]); };
   // Sample 0's previous input passed the check above.
-  const auto previousInside = [&](int i) { return i == 0 || bothInsideLnCoshTable(in[i - 1] * both(k[i])); };
+  const auto previousInside = [&](int i) { return i == 0 || bothInsideLnCoshTable(in[i - 1] * k[i]); };
   const Pair lnCoshFirstBefore = kept ? load(sat.previousLnCosh) : lnCoshTableInside(p0 * k0);
   const int tinyCount = tinyStepsIfLeading(p0, in, previousInside, n);
   if (4 * tinyCount >= 3 * n) {
     quietRun(p0, in, placesAt, driveAt,
-             [&](int i) { return i == 0 ? lnCoshFirstBefore : lnCoshTableInside(in[i - 1] * both(k[i])); },
-             tinyCount, out, n);
+             [&](int i) { return i == 0 ? lnCoshFirstBefore : lnCoshTableInside(in[i - 1] * k[i]); }, tinyCount, out,
+             n);
     keepForNext(sat, in[n - 1], lnCoshAtPlace(placesAt, n - 1), k[n - 1]);
-    return;
+    return n;
   }
   Pair lnCoshAt[kSaturatorRunMax];
   Pair lnCoshBefore[kSaturatorRunMax + 1];  // the last one is not used
@@ -229,16 +301,35 @@ void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pa
     offsetBefore[n] = both(0.0);
     lnCoshFromSharedPlaces(placesAt, offsetBefore, lnCoshAt, lnCoshBefore, n);
   } else {
-    // Sample 0's previous input is the run's p0; the others' are the run's own.
+    // Sample 0's previous input is the run's p0, inside the table; the others' are the run's own,
+    // which another sample's k can carry out of it.
     LnCoshRunPlaces placesBefore;
-    if (!placeRun([&](int i) { return (i == 0 ? p0 : in[i - 1]) * both(k[i]); }, placesBefore, n)) {
-      tanhSatSampleBySample(sat, k, in, out, n);
-      return;
-    }
+    n = placeRun([&](int i) { return (i == 0 ? p0 : in[i - 1]) * k[i]; }, placesBefore, n);
     lnCoshFromPlaces(placesAt, lnCoshAt, n);
     lnCoshFromPlaces(placesBefore, lnCoshBefore, n);
   }
   lnCoshBefore[0] = lnCoshFirstBefore;
   finishRun(p0, in, placesAt, lnCoshAt, lnCoshBefore, driveAt, out, n);
   keepForNext(sat, in[n - 1], lnCoshAt[n - 1], k[n - 1]);
+  return n;
+}
+
+}  // namespace
+
+// A run that leaves the table goes in passes as far as the table holds it, through the scalar form
+// where it leaves, and on from there.
+void tanhSatRun(DriveSaturator& sat, const DriveSaturatorK& drive, const Pair* in, Pair* out, int n) {
+  for (int done = 0; done < n;) {
+    const int inside = tanhSatRunInside(sat, drive, in + done, out + done, n - done);
+    if (inside == 0) tanhSatScalar(sat, drive.k, in[done], out[done]);
+    done += inside == 0 ? 1 : inside;
+  }
+}
+
+void tanhSatRunVaryingK(DriveSaturator& sat, const double* k, const Pair* in, Pair* out, int n) {
+  for (int done = 0; done < n;) {
+    const int inside = tanhSatRunVaryingKInside(sat, k + done, in + done, out + done, n - done);
+    if (inside == 0) tanhSatScalar(sat, k[done], in[done], out[done]);
+    done += inside == 0 ? 1 : inside;
+  }
 }
