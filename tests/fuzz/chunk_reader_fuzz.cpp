@@ -26,8 +26,12 @@ FuzzHost& fuzzHost() {
 
 // The slowest input of the run, printed when it ends: a text must never hold up a host's load.
 double slowestMilliseconds = 0.0;
+std::string slowestInput;
 
-void reportSlowest() { std::fprintf(stderr, "slowest input: %.2f ms\n", slowestMilliseconds); }
+void reportSlowest() {
+  std::fprintf(stderr, "slowest input: %.2f ms, %zu bytes: %.60s\n", slowestMilliseconds, slowestInput.size(),
+               slowestInput.c_str());
+}
 
 std::string getChunk(AEffect* effect) {
   void* data = nullptr;
@@ -65,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto start = std::chrono::steady_clock::now();
   readAndCheck(fuzzHost().effect, data, size);
   const std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;
-  if (taken.count() > slowestMilliseconds) slowestMilliseconds = taken.count();
+  if (taken.count() > slowestMilliseconds) {
+    slowestMilliseconds = taken.count();
+    slowestInput.assign(reinterpret_cast<const char*>(data), size);
+  }
   return 0;
 }
