@@ -45,7 +45,8 @@ struct EditorState {
   std::uint64_t sessionChangedAt = 0;  // milliseconds tick of the last edit
   Shared<bool> midiVelocity = true;  // velocity sensing; the MIDI input reads it
   Shared<float> padHitVelocity[kEditorPads];  // the last hit of each pad, set by the MIDI input
-  int valueEntryTarget = -1;  // parameter being typed, -1 = none
+  int valueEntryTarget = -1;           // parameter being typed, -1 = none
+  Shared<bool> eqMaster = false;       // the EQ view edits the master EQ; saved with the state
   float analyserFrequency[kAnalyserPoints] = {};  // Hz
   float analyserLevel[kAnalyserPoints] = {};
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "engine/engine.h"
 #include "platform/os.h"
@@ -48,9 +49,12 @@ bool lockSampleMutex(Engine& engine, std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
-PadEditGuard::PadEditGuard(Engine& engine, int pad) {
+PadEditGuard::PadEditGuard(Engine& engine, int pad) : PadEditGuard(engine, pad, std::unique_lock<std::mutex>()) {}
+
+PadEditGuard::PadEditGuard(Engine& engine, int pad, std::unique_lock<std::mutex> held) {
   if (pad < 0 || pad >= kPadCount) return;
-  if (!lockSampleMutex(engine, lock_)) return;
+  lock_ = std::move(held);
+  if (!lock_.owns_lock() && !lockSampleMutex(engine, lock_)) return;
   PadChannel& channel = engine.pads[pad];
   channel.editing.exchange(true);
   channel.sampleGeneration.fetch_add(1);

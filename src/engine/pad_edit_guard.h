@@ -33,6 +33,9 @@ bool lockSampleMutex(Engine& engine, std::unique_lock<std::mutex>& lock);
 class PadEditGuard {
  public:
   PadEditGuard(Engine& engine, int pad);
+  // The same with sampleMutex already held by the caller, who read the pad's sample under it to
+  // compute the new one: no other writer can have changed the sample in between.
+  PadEditGuard(Engine& engine, int pad, std::unique_lock<std::mutex> held);
   ~PadEditGuard();
   PadEditGuard(const PadEditGuard&) = delete;
   PadEditGuard& operator=(const PadEditGuard&) = delete;

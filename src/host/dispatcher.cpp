@@ -1,5 +1,6 @@
 // Answers every host request, forwarding each to the part that owns the matter.
 #include <cstring>
+#include <new>
 
 #include "host/editor_bridge.h"
 #include "host/effect_record.h"
@@ -53,6 +54,19 @@ VstIntPtr closeEffect(AEffect* effect, PluginInstance* instance) {
   return 1;
 }
 
+// Out of memory the host gets no chunk rather than an exception through its call.
+VstIntPtr getChunk(PluginInstance& instance, void* ptr) {
+  if (!ptr) return 0;
+  try {
+    buildStateChunk(instance, instance.chunkText);
+  } catch (const std::bad_alloc&) {
+    instance.chunkText.clear();
+    return 0;
+  }
+  *static_cast<const char**>(ptr) = instance.chunkText.c_str();
+  return static_cast<VstIntPtr>(instance.chunkText.size());
+}
+
 using ParameterText = void (*)(const PluginInstance&, int, char*, std::size_t);
 
 VstIntPtr parameterText(const PluginInstance& instance, VstInt32 index, void* ptr, ParameterText text) {
@@ -93,12 +107,7 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effEditClose: closeEditorWindow(*instance); return 1;
     case effEditKey: return 1;
     case effEditIdle: return 1;
-    case effGetChunk: {
-      if (!ptr) return 0;
-      buildStateChunk(*instance, instance->chunkText);
-      *static_cast<const char**>(ptr) = instance->chunkText.c_str();
-      return static_cast<VstIntPtr>(instance->chunkText.size());
-    }
+    case effGetChunk: return getChunk(*instance, ptr);
     case effSetChunk:
       if (!ptr || value <= 0) return 0;
       return applyStateChunk(*instance, static_cast<const char*>(ptr), static_cast<std::size_t>(value)) ? 1 : 0;

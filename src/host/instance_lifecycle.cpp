@@ -30,6 +30,7 @@ PluginInstance* createInstance(HostCallback hostCallback) {
     initAnalyserFrequencies(instance->editor);
     initEngineRate(instance->engine, kFallbackRate);
     selectKit(*instance, 0);
+    adoptGlobalParameters(*instance);
     instance->host.hostCallback = hostCallback;
     constructUpdateChecker(instance->updateChecker);
     constructDiagnostics(instance->diagnostics);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/pad_install.h"
+#include "host/parameters.h"
 #include "host/plugin_instance.h"
 #include "kits/kit_table.h"
 #include "kits/pad_synthesis.h"
@@ -32,7 +33,9 @@ void synthesizeWith(PluginInstance& instance, std::uint32_t pad, int kit, Random
     return;  // out of memory: the pad keeps the sound it has
   }
   const int index = static_cast<int>(pad);
-  if (installPadSound(instance.engine, index, prepared, factoryChokeGroup(pad))) instance.padKit[index] = kit;
+  if (!installPadSound(instance.engine, index, prepared, factoryChokeGroup(pad))) return;
+  instance.padKit[index] = kit;
+  adoptPadParameters(instance, index);
 }
 
 }  // namespace

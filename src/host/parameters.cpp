@@ -1,6 +1,7 @@
 // Defaults and the single way a parameter value reaches the engine.
 #include "host/parameters.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/host_callback.h"
@@ -46,6 +47,42 @@ void applyPadValue(PadChannel& pad, int kind, float v) {
   }
 }
 
+// The inverse of applyPadValue: the normalised value that gives the field (clamped by the caller).
+float padParameterValue(const PadChannel& pad, int kind) {
+  switch (kind) {
+    case kPadVol: return pad.volume / 1.5f;
+    case kPadPan: return (pad.pan + 1.0f) / 2.0f;
+    case kPadPtch: return static_cast<float>(pad.pitch + 24) / 48.0f;
+    case kPadFine: return (pad.fine + 100.0f) / 200.0f;
+    case kPadGate: return (pad.gate - 0.01f) / 2.0f;
+    case kPadCut: return static_cast<float>(std::log(pad.cutoff / 20.0) / std::log(1000.0));
+    case kPadRes: return pad.resonance / 0.98f;
+    case kPadFltM: return static_cast<float>(pad.filterMode) / 3.0f;  // trunc(3.99 m / 3) = m for 0..3
+    case kPadAtk: return std::sqrt(std::max(0.0f, pad.attack - 0.0001f));
+    case kPadDec: return std::sqrt(std::max(0.0f, (pad.decay - 0.005f) / 3.0f));
+    case kPadSus: return pad.sustain;
+    case kPadRel: return std::sqrt(std::max(0.0f, (pad.release - 0.005f) / 3.0f));
+    case kPadChok: return static_cast<float>(pad.chokeGroup) / 16.0f;
+    case kPadBus: return static_cast<float>(pad.bus) / 15.0f;
+    case kPadDuck: return pad.duck;
+    case kPadMute: return pad.mute ? 1.0f : 0.0f;
+    case kPadSolo: return pad.solo ? 1.0f : 0.0f;
+    default: return 0.0f;
+  }
+}
+
+// The inverse of applyGlobalValue for the globals it applies; -1 for the stored-only ones.
+float globalParameterValue(const Engine& engine, int index) {
+  switch (index) {
+    case kParamMstrVol: return engine.mix.masterVolTarget;
+    case kParamMagic: return engine.mix.magicAmount;
+    case kParamSwing: return engine.sequencer.swingAmount;
+    case kParamSCThres: return (engine.sidechain.scThresholdDb.load(std::memory_order_relaxed) + 40.0f) / 40.0f;
+    case kParamSCRatio: return (engine.sidechain.scRatio.load(std::memory_order_relaxed) - 1.0f) / 19.0f;
+    default: return -1.0f;
+  }
+}
+
 // Only these globals drive the engine; the rest are stored for the host and the chunk.
 void applyGlobalValue(Engine& engine, int index, float v) {
   switch (index) {
@@ -66,6 +103,20 @@ void setParameterDefaults(PluginInstance& instance) {
     for (int pad = 0; pad < kPadCount; ++pad) instance.params[padParameterIndex(kind, pad)].store(kPadDefaults[kind]);
   // Pad 1 is the default sidechain source and does not duck itself.
   instance.params[padParameterIndex(kPadDuck, 0)].store(0.0f);
+}
+
+void adoptPadParameters(PluginInstance& instance, int pad) {
+  if (pad < 0 || pad >= kPadCount) return;
+  const PadChannel& channel = instance.engine.pads[pad];
+  for (int kind = 0; kind < kPadParameterKinds; ++kind)
+    applyParameter(instance, padParameterIndex(kind, pad), padParameterValue(channel, kind), false);
+}
+
+void adoptGlobalParameters(PluginInstance& instance) {
+  for (int index = 0; index < kGlobalParameterCount; ++index) {
+    const float value = globalParameterValue(instance.engine, index);
+    if (value >= 0.0f) applyParameter(instance, index, value, false);
+  }
 }
 
 void applyParameter(PluginInstance& instance, int index, float value, bool notifyHost) {

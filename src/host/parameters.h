@@ -71,6 +71,13 @@ inline int nearestWhole(double x) { return static_cast<int>(std::round(x)); }
 void setParameterDefaults(PluginInstance& instance);
 // Clamps, stores and applies; tells the host only when notifyHost is set.
 void applyParameter(PluginInstance& instance, int index, float value, bool notifyHost);
+// Whatever resets a pad's engine fields (a kit, a chop) calls this after: each of the pad's 17
+// parameters takes the value its field stands for and is applied again, so that parameters and
+// engine agree and a saved state reloads to the same sound. The host is not notified.
+void adoptPadParameters(PluginInstance& instance, int pad);
+// The same for the globals that drive the engine, once at creation: the engine starts from its own
+// defaults (a 6:1 sidechain ratio, no ducking), and the parameters must say so before a first save.
+void adoptGlobalParameters(PluginInstance& instance);
 // A number typed in the parameter's display unit; false, changing nothing, where no typed value applies.
 bool applyTypedValue(PluginInstance& instance, int index, double number);
 // The normalised value a typed number stands for; false where no typed value applies.

@@ -18,7 +18,6 @@ struct FixedPadRecipe {
 
 constexpr std::uint32_t kFirstFixedPad = 2;
 constexpr std::uint32_t kFirstLoopPad = 14;
-constexpr int kHatChokeGroup = 1;
 
 // Pads 2..15: the same length in every kit.
 constexpr FixedPadRecipe kFixedPads[kKitPadCount - kFirstFixedPad] = {
@@ -76,4 +75,3 @@ PadSound renderPadSound(std::uint32_t pad, int kit, float hostRate, RandomStream
   return sound;
 }
 
-int factoryChokeGroup(std::uint32_t pad) { return pad == 4 || pad == 5 ? kHatChokeGroup : 0; }

@@ -30,4 +30,4 @@ float synthesisRate(float hostRate);
 PadSound renderPadSound(std::uint32_t pad, int kit, float hostRate, RandomStream& noise);
 
 // The choke group a pad of every kit starts in: the two hats choke each other.
-int factoryChokeGroup(std::uint32_t pad);
+constexpr int factoryChokeGroup(std::uint32_t pad) { return pad == 4 || pad == 5 ? 1 : 0; }

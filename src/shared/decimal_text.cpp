@@ -1,6 +1,8 @@
 #include "shared/decimal_text.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -35,4 +37,21 @@ std::size_t formatSignedFixed(double value, int decimals, char* text, std::size_
   // printf's "+" flag only adds a sign where to_chars wrote none (also "-0").
   const char* first = scratch[1] == '-' ? scratch + 1 : scratch;
   return emit(first, result.ptr, text, size);
+}
+
+void appendExactDecimal(std::string& text, float value, int decimals) {
+  char scratch[kScratchLength];
+  auto fixed = std::to_chars(scratch, scratch + kScratchLength, static_cast<double>(value), std::chars_format::fixed,
+                             decimals);
+  float back = 0.0f;
+  const bool exact = fixed.ec == std::errc() && readDecimal(scratch, fixed.ptr, back) == fixed.ptr &&
+                     std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value);
+  if (!exact) fixed = std::to_chars(scratch, scratch + kScratchLength, value);  // shortest round trip
+  text.append(scratch, fixed.ptr);
+}
+
+const char* readDecimal(const char* first, const char* last, float& value) {
+  if (first >= last) return nullptr;
+  auto result = std::from_chars(first, last, value, std::chars_format::general);
+  return result.ec == std::errc() ? result.ptr : nullptr;
 }

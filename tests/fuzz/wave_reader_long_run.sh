@@ -5,7 +5,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 runs=${2:-10000000}
-fuzzer=$build/tests/wave_reader_fuzz
+fuzzer=$build/tests/fuzz/wave_reader_fuzz
 corpus=$build/fuzz/wave-reader-corpus
 logs=$build/fuzz/wave-reader-logs
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -7,8 +7,9 @@
 --   ardour7-lua ardour_session.lua create-empty DIR NAME
 --       new session on the same backend with no track and no plug-in: the
 --       control that shows what Ardour does without KorvelVesko
---   ardour7-lua ardour_session.lua export DIR NAME OUT_DIR SECONDS
---       loads the session and exports its first SECONDS to OUT_DIR/NAME.wav
+--   ardour7-lua ardour_session.lua export DIR NAME OUT_DIR SECONDS [save]
+--       loads the session and exports its first SECONDS to OUT_DIR/NAME.wav; with "save" the
+--       session is saved afterwards, plug-in states included
 --
 -- Ardour's Lua API cannot import MIDI files: between the two steps,
 -- add_midi_region.py adds a MIDI region to the saved session file.
@@ -64,7 +65,7 @@ local function create_empty (dir, name)
 	Session:save_state ("", false, false, false, false, false)
 end
 
-local function export (dir, name, out_dir, seconds)
+local function export (dir, name, out_dir, seconds, save)
 	assert (load_session (dir, name), "cannot load the session in " .. dir)
 	local exporter = Session:simple_export ()
 	exporter:set_name (name)
@@ -73,6 +74,9 @@ local function export (dir, name, out_dir, seconds)
 	assert (exporter:set_preset (WAV_PRESET), "the export preset \"Float WAV, no dither\" is not installed")
 	assert (exporter:check_outputs (), "the master bus has no outputs to export")
 	assert (exporter:run_export (), "the export failed")
+	if save then
+		Session:save_state ("", false, false, false, false, false)
+	end
 end
 
 local command = arg[1]
@@ -81,10 +85,10 @@ if command == "create" and #arg == 4 then
 	create (arg[2], arg[3], arg[4])
 elseif command == "create-empty" and #arg == 3 then
 	create_empty (arg[2], arg[3])
-elseif command == "export" and #arg == 5 then
-	export (arg[2], arg[3], arg[4], tonumber (arg[5]))
+elseif command == "export" and (#arg == 5 or (#arg == 6 and arg[6] == "save")) then
+	export (arg[2], arg[3], arg[4], tonumber (arg[5]), #arg == 6)
 else
-	error ("usage: ardour_session.lua create DIR NAME PLUGIN_NAME | create-empty DIR NAME | export DIR NAME OUT_DIR SECONDS")
+	error ("usage: ardour_session.lua create DIR NAME PLUGIN_NAME | create-empty DIR NAME | export DIR NAME OUT_DIR SECONDS [save]")
 end
 -- The exporter refers to the session: collect it before the session goes away.
 collectgarbage ()

@@ -129,6 +129,8 @@ bool parseRenderOption(ArgumentCursor& cursor, RenderOptions& options, std::stri
   const std::string& name = cursor.name;
   std::string value;
   if (name == "--out") return optionValue(cursor, options.outputPath, error);
+  if (name == "--state-in") return optionValue(cursor, options.stateIn, error);
+  if (name == "--state-out") return optionValue(cursor, options.stateOut, error);
   if (name == "--seconds") return optionValue(cursor, options.seconds, error);
   if (name == "--bars") return optionValue(cursor, options.bars, error);
   if (name == "--tempo") return numberOption(cursor, kMinTempo, kMaxTempo, options.tempo, error);
@@ -345,6 +347,8 @@ void printUsage() {
       "      --rate HZ --block N      sample rate (default 44100) and block size (default 512)\n"
       "      --blocks random:A..B     block sizes drawn from A..B, the same sequence on every run\n"
       "      --program K              select program K first\n"
+      "      --state-in FILE          apply the state chunk in FILE (after the program)\n"
+      "      --state-out FILE         write the plug-in's state chunk to FILE after rendering\n"
       "      --notes LIST             TIME:NOTE:VELOCITY[:LENGTH],... (repeatable)\n"
       "      --param P=V              set parameter P (index or name) to V in 0..1 (repeatable)\n"
       "      --automate P@TIME=V      automation point; straight lines between points (repeatable)\n"

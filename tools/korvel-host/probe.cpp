@@ -22,14 +22,14 @@ ProbeArguments words(const std::string& line) {
 }
 
 const ProbeStep* findStep(const std::string& name) {
-  for (ProbeStepTable table : {dispatcherProbeSteps(), audioProbeSteps(), faultProbeSteps()})
+  for (ProbeStepTable table : {dispatcherProbeSteps(), audioProbeSteps(), faultProbeSteps(), chunkProbeSteps()})
     for (size_t index = 0; index < table.count; ++index)
       if (name == table.steps[index].name) return &table.steps[index];
   return nullptr;
 }
 
 void listSteps() {
-  for (ProbeStepTable table : {dispatcherProbeSteps(), audioProbeSteps(), faultProbeSteps()})
+  for (ProbeStepTable table : {dispatcherProbeSteps(), audioProbeSteps(), faultProbeSteps(), chunkProbeSteps()})
     for (size_t index = 0; index < table.count; ++index) std::printf("%s\n", table.steps[index].usage);
 }
 

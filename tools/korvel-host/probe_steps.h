@@ -30,6 +30,7 @@ struct ProbeStepTable {
 ProbeStepTable dispatcherProbeSteps();
 ProbeStepTable audioProbeSteps();
 ProbeStepTable faultProbeSteps();
+ProbeStepTable chunkProbeSteps();
 
 // Helpers the step files share.
 bool probeInteger(const ProbeArguments& arguments, size_t position, long long& value);

@@ -10,6 +10,7 @@
 #include "midi_schedule.h"
 #include "parameter_points.h"
 #include "render_report.h"
+#include "state_file.h"
 #include "wav_writer.h"
 
 namespace {
@@ -54,8 +55,8 @@ bool resolveLength(const RenderOptions& options, const SongTempo& tempo, long lo
   return true;
 }
 
-// Program, files on pads, fixed parameter values, automation points and notes, in that order,
-// so a --param can override what a program or a chop sets.
+// Program, state chunk, files on pads, fixed parameter values, automation points and notes, in that
+// order, so a --param can override what a program, a state or a chop sets.
 bool prepareSong(const HostedPlugin& plugin, const RenderOptions& options, const SongTempo& tempo,
                  std::vector<AutomationPoint>& automation, MidiSchedule& schedule, std::string& error) {
   if (options.program >= 0) {
@@ -68,6 +69,7 @@ bool prepareSong(const HostedPlugin& plugin, const RenderOptions& options, const
     dispatch(plugin, effSetProgram, 0, options.program);
     dispatch(plugin, effEndSetProgram);
   }
+  if (!options.stateIn.empty() && !loadStateFile(plugin, options.stateIn, error)) return false;
   if (!runSampleActions(plugin, options.sampleActions, error)) return false;
   for (const std::string& text : options.parameterSettings) {
     ParameterSetting setting{};
@@ -173,6 +175,7 @@ int runRender(const RenderOptions& options) {
     RenderRun run{plugin, automation, schedule, buffers, writer, result, blocks};
     renderSong(run, totalFrames);
     rendered = !writing || closeWavWriter(writer, error);
+    if (rendered && !options.stateOut.empty()) rendered = saveStateFile(plugin, options.stateOut, error);
   }
   stopAudio(plugin);
   closeHostedPlugin(plugin);

@@ -22,6 +22,8 @@ struct RenderOptions {
   bool songPosition = true;                     // false: time information without a musical position
   bool onsets = false;                          // report the hits on every output pair
   int program = -1;  // -1: leave the plug-in's own
+  std::string stateIn;   // a state chunk to apply after the program
+  std::string stateOut;  // where the chunk goes after rendering
   std::vector<std::string> notes;
   std::vector<std::string> parameterSettings;
   std::vector<std::string> automationPoints;

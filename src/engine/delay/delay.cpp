@@ -357,7 +357,7 @@ LinePair shapeWet(SendDelay& delay, const CharacterOutput& character, float tone
 void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double tempo, float& outL, float& outR) {
   const float sendL = finiteOrZero(inL), sendR = finiteOrZero(inR);
   const float fs = delayWorkingRate(hostRate);
-  const int type = std::clamp(delay.delayType, 0, kDelayTypeCount - 1);
+  const int type = std::clamp(delay.delayType.load(), 0, kDelayTypeCount - 1);
   const float tone = unitControl(delay.tone);
   const float drive = finiteOrZero(delay.delayDrive);
 

@@ -60,15 +60,16 @@ struct DelayQuiet {
 };
 
 struct SendDelay {
-  // Controls, at their values after creation.
-  bool enabled = true;        // always on; the render loop checks it
-  int delayType = kDelayBbd;  // DelayType
-  int delayNote = 3;          // 0..6: 1/32, 1/16, 1/8, 1/8D, 1/4, 1/2, 1/1
-  float feedback = 0.42f;     // "FDBK" 0..1
-  bool pingPong = true;
-  float duckAmount = 0.3f;    // "DUCK" 0..1
-  float tone = 0.5f;          // "TONE" 0..1
-  float delayReturn = 0.35f;  // "MIX" 0..1: wet/dry inside, and the return level into the master
+  // Controls, at their values after creation. The editor and the state chunk set those with a
+  // control while the audio thread reads them.
+  bool enabled = true;                // always on; the render loop checks it
+  Shared<int> delayType = kDelayBbd;  // DelayType
+  Shared<int> delayNote = 3;          // 0..6: 1/32, 1/16, 1/8, 1/8D, 1/4, 1/2, 1/1
+  Shared<float> feedback = 0.42f;     // "FDBK" 0..1
+  Shared<bool> pingPong = true;
+  Shared<float> duckAmount = 0.3f;    // "DUCK" 0..1
+  Shared<float> tone = 0.5f;          // "TONE" 0..1
+  Shared<float> delayReturn = 0.35f;  // "MIX" 0..1: wet/dry inside, and the return level into the master
   float delayDrive = 0.12f;
   float delayWidth = 0.88f;  // 0..1.5
   float delayLevel = 0.88f;

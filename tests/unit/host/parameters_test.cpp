@@ -77,9 +77,35 @@ TEST(ParameterDefaults, AreStoredWithoutTouchingTheEngine) {
   EXPECT_EQ(after.scThresholdDb, before.scThresholdDb);
 }
 
-TEST_F(HostedEffectFixture, CreatedInstanceHoldsTheDefaults) {
-  for (int index = 0; index < kParameterCount; ++index)
+// Stored-only parameters start at their defaults. Those that drive the engine start at what the
+// engine plays: the kit's voices (Vol 0.9 / 1.5, the hats' choke group 1 / 16), no ducking and the
+// engine's 6:1 sidechain ratio, so that a first save reloads to the same sound.
+TEST_F(HostedEffectFixture, CreatedInstanceHoldsTheDefaultsAndWhatTheEnginePlays) {
+  for (int index : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 0, 1, 2, 13})
     EXPECT_FLOAT_EQ(effect->getParameter(effect, index), expectedDefault(index)) << "index " << index;
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, kParamSCRatio), 5.0f / 19.0f);
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, padParameterIndex(kPadVol, 0)), 0.6f);
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, padParameterIndex(kPadCut, 3)), 1.0f);
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, padParameterIndex(kPadChok, 4)), 0.0625f);
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, padParameterIndex(kPadChok, 6)), 0.0f);
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, padParameterIndex(kPadDuck, 7)), 0.0f);
+}
+
+// A reload applies the stored values: after creation and any kit they must give the engine exactly
+// what it holds.
+TEST_F(HostedEffectFixture, AfterAKitEveryPadParameterGivesItsEngineField) {
+  for (int kit : {0, 131, 319}) {
+    effect->dispatcher(effect, effSetProgram, 0, kit, nullptr, 0.0f);
+    const EngineSnapshot before = snapshot(*instance);
+    for (int index = 0; index < kParameterCount; ++index)
+      applyParameter(*instance, index, instance->params[index], false);
+    const EngineSnapshot after = snapshot(*instance);
+    EXPECT_EQ(after.pads, before.pads) << "kit " << kit;
+    EXPECT_EQ(after.masterVolTarget, before.masterVolTarget);
+    EXPECT_EQ(after.scRatio, before.scRatio);
+    EXPECT_EQ(after.scThresholdDb, before.scThresholdDb);
+  }
+  EXPECT_TRUE(recordedAutomation().empty()) << "a program change tells the host nothing back";
 }
 
 struct PadCase {

@@ -320,7 +320,7 @@ TEST_F(PadSynthesis, CommitResetsTheVoiceAndKeepsRoutingMuteAndSolo) {
     EXPECT_EQ(channel.cutoff, 20000.0f);
     EXPECT_EQ(channel.resonance, 0.0f);
     EXPECT_EQ(channel.attack, 0.001f);
-    EXPECT_EQ(channel.decay, 0.4f);
+    EXPECT_FLOAT_EQ(channel.decay, 0.4f);  // as its Dec parameter gives it
     EXPECT_EQ(channel.sustain, 0.0f);
     EXPECT_EQ(channel.release, 0.05f);
     EXPECT_EQ(channel.bus, 3);

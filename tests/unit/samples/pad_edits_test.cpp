@@ -1,0 +1,129 @@
+// The edit chain of a pad in a whole instance: records, undo by replay, the limit of 32 and
+// the guard every change goes through.
+#include "samples/pad_edits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "instance_fixture.h"
+#include "samples/sample_edits.h"
+
+namespace {
+
+constexpr int kPad = 1;  // the snare: a stereo sound
+constexpr SampleEdit kReverse{kEditReverse, 0, 0.0f, 0.0f};
+constexpr SampleEdit kFold{kEditFold, 0, 0.5f, 0.0f};
+constexpr SampleEdit kCrush{kEditCrush, 8, 2.0f, 0.0f};
+
+class PadEdits : public InstanceFixture {
+ protected:
+  PadSample& sample() { return instance->engine.pads[kPad].sample; }
+  Engine& engine() { return instance->engine; }
+
+  // The working buffers the records would give from the pristine ones.
+  std::vector<float> replayedLeft(std::initializer_list<SampleEdit> edits) {
+    std::vector<float> left = sample().pristineLeft, right = sample().pristineRight;
+    for (const SampleEdit& edit : edits) applySampleEdit(left, right, sample().sampleRate, edit);
+    return left;
+  }
+};
+
+}  // namespace
+
+TEST_F(PadEdits, PushAppliesAndRecordsInOrder) {
+  ASSERT_TRUE(pushPadEdit(engine(), kPad, kFold));
+  ASSERT_TRUE(pushPadEdit(engine(), kPad, kReverse));
+  EXPECT_EQ(sample().editCount, 2);
+  EXPECT_EQ(sample().editList[0].type, kEditFold);
+  EXPECT_EQ(sample().editList[1].type, kEditReverse);
+  EXPECT_EQ(sample().left, replayedLeft({kFold, kReverse}));
+  EXPECT_NE(sample().left, sample().pristineLeft);
+}
+
+TEST_F(PadEdits, UndoRebuildsWithoutTheLastRecordAndResetRestoresTheOriginal) {
+  const std::vector<float> original = sample().left;
+  EXPECT_FALSE(undoPadEdit(engine(), kPad)) << "nothing to undo";
+  EXPECT_EQ(sample().left, original);
+  pushPadEdit(engine(), kPad, kReverse);
+  ASSERT_TRUE(undoPadEdit(engine(), kPad));
+  EXPECT_EQ(sample().left, original) << "reverse then undo";
+  pushPadEdit(engine(), kPad, kCrush);
+  pushPadEdit(engine(), kPad, kFold);
+  ASSERT_TRUE(undoPadEdit(engine(), kPad));
+  EXPECT_EQ(sample().editCount, 1);
+  EXPECT_EQ(sample().left, replayedLeft({kCrush}));
+  ASSERT_TRUE(resetPadEdits(engine(), kPad));
+  EXPECT_EQ(sample().editCount, 0);
+  EXPECT_EQ(sample().left, original);
+  EXPECT_EQ(sample().pristineLeft, original) << "edits never touch the originals";
+}
+
+TEST_F(PadEdits, TheThirtyThirdEditIsRefusedSoTheChainStillRebuildsTheSound) {
+  for (int i = 0; i < kMaxSampleEdits; ++i) ASSERT_TRUE(pushPadEdit(engine(), kPad, i % 2 ? kReverse : kCrush)) << i;
+  const std::vector<float> full = sample().left;
+  EXPECT_FALSE(pushPadEdit(engine(), kPad, kFold));
+  EXPECT_EQ(sample().editCount, kMaxSampleEdits);
+  EXPECT_EQ(sample().left, full);
+  EXPECT_EQ(sample().editList[0].type, kEditCrush) << "no record is dropped";
+}
+
+TEST_F(PadEdits, RecordsNoChainMayHoldAreRefused) {
+  const std::vector<float> original = sample().left;
+  for (const SampleEdit& edit : {SampleEdit{9, 0, 0, 0}, SampleEdit{-2, 0, 0, 0}, SampleEdit{kEditCrush, 8, NAN, 0},
+                                 SampleEdit{kEditFold, 0, INFINITY, 0}, SampleEdit{kEditFold, 0, 0.5f, NAN}})
+    EXPECT_FALSE(pushPadEdit(engine(), kPad, edit)) << edit.type;
+  EXPECT_FALSE(pushPadEdit(engine(), 16, kReverse));
+  EXPECT_FALSE(pushPadEdit(engine(), -1, kReverse));
+  EXPECT_EQ(sample().editCount, 0);
+  EXPECT_EQ(sample().left, original);
+}
+
+TEST_F(PadEdits, EveryChangeSilencesThePadInsideItsGuard) {
+  PadChannel& channel = instance->engine.pads[kPad];
+  const std::uint32_t generation = channel.sampleGeneration.load();
+  channel.playing.store(true);
+  channel.pendingTrigger.store(true);
+  ASSERT_TRUE(pushPadEdit(engine(), kPad, kReverse));
+  EXPECT_FALSE(channel.playing.load());
+  EXPECT_FALSE(channel.pendingTrigger.load());
+  EXPECT_EQ(channel.sampleGeneration.load(), generation + 2);
+  EXPECT_FALSE(channel.editing.load());
+}
+
+TEST_F(PadEdits, ABusyAudioSideLeavesThePadUntouched) {
+  const std::vector<float> original = sample().left;
+  instance->engine.inRenderCount.store(1);  // a render pass that never ends
+  EXPECT_FALSE(pushPadEdit(engine(), kPad, kReverse));
+  instance->engine.inRenderCount.store(0);
+  EXPECT_EQ(sample().editCount, 0);
+  EXPECT_EQ(sample().left, original);
+  EXPECT_TRUE(pushPadEdit(engine(), kPad, kReverse)) << "the mutex was released";
+}
+
+TEST_F(PadEdits, RebuildReplaysTheAcceptedRecordsFromTheOriginal) {
+  pushPadEdit(engine(), kPad, kFold);
+  std::vector<SampleEdit> records = {kCrush, {11, 0, 0, 0}, kReverse, {kEditRing, 0, NAN, 0}};
+  ASSERT_TRUE(rebuildPadEdits(engine(), kPad, records.data(), static_cast<int>(records.size())));
+  EXPECT_EQ(sample().editCount, 2);
+  EXPECT_EQ(sample().left, replayedLeft({kCrush, kReverse}));
+  std::vector<SampleEdit> many(40, kReverse);
+  ASSERT_TRUE(rebuildPadEdits(engine(), kPad, many.data(), 40));
+  EXPECT_EQ(sample().editCount, kMaxSampleEdits);
+  EXPECT_EQ(sample().left, sample().pristineLeft) << "32 reversals";
+  SampleEdit copied[kMaxSampleEdits];
+  EXPECT_EQ(copyPadEdits(engine(), kPad, copied), kMaxSampleEdits);
+  EXPECT_EQ(copied[31].type, kEditReverse);
+}
+
+TEST_F(PadEdits, AnEmptyRebuildOfAnUneditedPadTakesNoGuard) {
+  const std::uint32_t generation = instance->engine.pads[kPad].sampleGeneration.load();
+  EXPECT_FALSE(rebuildPadEdits(engine(), kPad, nullptr, 0));
+  EXPECT_EQ(instance->engine.pads[kPad].sampleGeneration.load(), generation);
+  pushPadEdit(engine(), kPad, kReverse);
+  ASSERT_TRUE(rebuildPadEdits(engine(), kPad, nullptr, 0));
+  EXPECT_EQ(sample().editCount, 0);
+  EXPECT_EQ(sample().left, sample().pristineLeft);
+}
