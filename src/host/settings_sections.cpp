@@ -99,8 +99,6 @@ void appendSettingsSections(std::string& text, Engine& engine) {
       appendSetting(text, section.settings[i]);
     }
   }
-  // Loaded sample files will be listed here; a pad with none keeps its kit sound.
-  text += "|SMP1:";
 }
 
 void applySettingsSections(Engine& engine, const char* first, const char* end) {

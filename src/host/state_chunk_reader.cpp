@@ -14,6 +14,8 @@
 #include "host/plugin_instance.h"
 #include "host/settings_sections.h"
 #include "host/state_chunk.h"
+
+#include "samples/pad_file_reload.h"
 #include "host/state_chunk_format.h"
 #include "kits/kit_table.h"
 
@@ -144,6 +146,10 @@ void apply(PluginInstance& instance, const ParsedState& state, const char* first
   applyEq(instance, state);
   applySettingsSections(instance.engine, first, end);
   applyPatternSection(instance.engine, first, end);
+  // Files before the edits, which replay onto the file's sound; parameters last, over both.
+  ChunkCursor files{first, first};
+  if (findSection(first, end, kPadFilesMarker, files))
+    restorePadFilesText(instance.engine, instance.library, files.at, static_cast<std::size_t>(files.end - files.at));
   for (int pad = 0; pad < kPadCount; ++pad)
     if (state.pads[pad].present) rebuildPadEdits(instance.engine, pad, state.pads[pad].edits, state.pads[pad].count);
   for (int index = 0; index < state.parameterCount; ++index)

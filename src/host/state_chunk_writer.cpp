@@ -8,6 +8,8 @@
 #include "host/plugin_instance.h"
 #include "host/settings_sections.h"
 #include "host/state_chunk.h"
+
+#include "samples/pad_file_reload.h"
 #include "host/state_chunk_format.h"
 
 namespace {
@@ -70,5 +72,7 @@ void buildStateChunk(PluginInstance& instance, std::string& text, ChunkForm form
   appendEqSection(text, instance);
   if (form == ChunkForm::Project) appendSampleEditSection(text, instance.engine);
   appendSettingsSections(text, instance.engine);
+  text += kPadFilesMarker;
+  appendPadFilesText(instance.engine, instance.library, text);
   appendPatternSection(text, instance.engine);
 }

@@ -12,8 +12,10 @@
 #include "comma_locale.h"
 #include "engine/eq_addressing.h"
 #include "samples/pad_edits.h"
+#include "host/pad_files.h"
 #include "host/parameters.h"
 #include "samples/sample_edits.h"
+#include "wave_fixtures.h"
 
 namespace {
 
@@ -173,6 +175,31 @@ TEST(StateChunk, ASavedSessionReloadsBitIdentically) {
   EXPECT_GT(peak, 0.1f);
   EXPECT_EQ(loaded.instance().engine.pads[0].chokeGroup, saved.instance().engine.pads[0].chokeGroup);
   EXPECT_EQ(loaded.instance().engine.pads[4].chokeGroup, 1) << "the hats keep their choke group";
+}
+
+// A pad's own file comes back with the project, with the edits made on it and its parameters; a file
+// gone missing leaves the kit sound and keeps its record for the next save.
+TEST(StateChunk, FilesOnPadsComeBackWithTheProject) {
+  ChunkHost saved;
+  ASSERT_EQ(loadSampleIntoPad(saved.instance(), 2, waveFixture("pcm16_stereo.wav")), WaveStatus::loaded);
+  ASSERT_TRUE(pushPadEdit(saved.instance().engine, 2, SampleEdit{kEditReverse, 0, 0.0f, 0.0f}));
+  applyParameter(saved.instance(), padParameterIndex(kPadVol, 2), 0.7f, false);
+  const std::string text = saved.getChunk();
+  ChunkHost loaded;
+  ASSERT_EQ(loaded.setChunk(text), 1);
+  EXPECT_EQ(loaded.getChunk(), text);
+  EXPECT_EQ(loaded.instance().engine.pads[2].sample.left, saved.instance().engine.pads[2].sample.left);
+  ChunkHost again;
+  ASSERT_EQ(again.setChunk(saved.getChunk()), 1);
+  EXPECT_EQ(again.renderHash(2.0), loaded.renderHash(2.0)) << "every reload sounds the same";
+
+  std::string moved = text;
+  const std::string name = "pcm16_stereo.wav";
+  moved.replace(moved.find(name), name.size(), "pcm16_stereX.wav");
+  ChunkHost missing;
+  ASSERT_EQ(missing.setChunk(moved), 1);
+  EXPECT_EQ(missing.instance().engine.pads[2].sample.name.rfind("MISSING: ", 0), 0u);
+  EXPECT_NE(missing.getChunk().find("pcm16_stereX.wav"), std::string::npos) << "the path is kept for the next save";
 }
 
 TEST(StateChunk, ATextWithoutTheAddedSectionsLeavesWhatItDoesNotHold) {
