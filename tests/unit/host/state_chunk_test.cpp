@@ -11,6 +11,7 @@
 #include "chunk_host.h"
 #include "comma_locale.h"
 #include "engine/eq_addressing.h"
+#include "engine/pad_strikes.h"
 #include "samples/pad_edits.h"
 #include "host/pad_files.h"
 #include "host/parameters.h"
@@ -181,7 +182,9 @@ TEST(StateChunk, ASavedSessionReloadsBitIdentically) {
 // gone missing leaves the kit sound and keeps its record for the next save.
 TEST(StateChunk, FilesOnPadsComeBackWithTheProject) {
   ChunkHost saved;
-  ASSERT_EQ(loadSampleIntoPad(saved.instance(), 2, waveFixture("pcm16_stereo.wav")), WaveStatus::loaded);
+  // Loaded as korvel-host loads it: no audition strike, which no project holds.
+  ASSERT_EQ(loadFileIntoPad(saved.instance(), 2, waveFixture("pcm16_stereo.wav"), -1.0f, LoadSlicing::none),
+            WaveStatus::loaded);
   ASSERT_TRUE(pushPadEdit(saved.instance().engine, 2, SampleEdit{kEditReverse, 0, 0.0f, 0.0f}));
   applyParameter(saved.instance(), padParameterIndex(kPadVol, 2), 0.7f, false);
   const std::string text = saved.getChunk();
@@ -189,9 +192,13 @@ TEST(StateChunk, FilesOnPadsComeBackWithTheProject) {
   ASSERT_EQ(loaded.setChunk(text), 1);
   EXPECT_EQ(loaded.getChunk(), text);
   EXPECT_EQ(loaded.instance().engine.pads[2].sample.left, saved.instance().engine.pads[2].sample.left);
-  ChunkHost again;
-  ASSERT_EQ(again.setChunk(saved.getChunk()), 1);
-  EXPECT_EQ(again.renderHash(2.0), loaded.renderHash(2.0)) << "every reload sounds the same";
+  VoiceStart hit;
+  hit.velocity = 1.0f;
+  hit.hostRate = 44100.0f;
+  for (ChunkHost* host : {&saved, &loaded}) triggerPad(host->instance().engine, 2, hit, 0.0f, 0.0);
+  float peak = 0.0f;
+  EXPECT_EQ(loaded.renderHash(2.0, &peak), saved.renderHash(2.0));
+  EXPECT_GT(peak, 0.1f);
 
   std::string moved = text;
   const std::string name = "pcm16_stereo.wav";
