@@ -136,12 +136,31 @@ bool findThreadLocalSegment(const HostedPlugin& plugin, std::uint64_t& bytes) {
   return search.found;
 }
 
-// What a musician turns on: the first program, Magic fully up.
+// Random bars over the groove's first four bars, through the plug-in's saved state: every bar start
+// then draws from the instance's random stream on the audio thread. A plug-in whose state has no
+// sequencer section is left as it is.
+void turnOnRandomBars(const HostedPlugin& plugin) {
+  void* data = nullptr;
+  const VstIntPtr size = dispatch(plugin, effGetChunk, 0, 0, &data);
+  if (size <= 0 || !data) return;
+  std::string text(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  const std::size_t sequencer = text.find("|SEQ1:");
+  const std::size_t patterns = text.find("|PAT1:");
+  const std::size_t randomFlag = sequencer == std::string::npos ? sequencer : text.find(',', sequencer) + 1;
+  if (patterns == std::string::npos || randomFlag == std::string::npos || randomFlag >= text.size()) return;
+  text[randomFlag] = '1';
+  text.insert(patterns + 6, "B0,15,65535;");  // groove 0: bars 0..3 on, every lane chained
+  if (dispatch(plugin, effSetChunk, 0, static_cast<VstIntPtr>(text.size()), text.data()) == 1)
+    std::printf("random bars: on over four bars\n");
+}
+
+// What a musician turns on: the first program, Magic fully up, random bars.
 void prepareSong(const HostedPlugin& plugin) {
   dispatch(plugin, effBeginSetProgram);
   dispatch(plugin, effSetProgram, 0, kProgram);
   dispatch(plugin, effEndSetProgram);
   if (plugin.effect->setParameter) plugin.effect->setParameter(plugin.effect, kMagicParameter, 1.0f);
+  turnOnRandomBars(plugin);
 }
 
 int probePlugin(const HostedPlugin& plugin) {

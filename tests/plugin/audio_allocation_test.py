@@ -55,6 +55,7 @@ class AudioThreadHeap(unittest.TestCase):
                 self.assertGreater(peak, 0.1, "the pads and the groove should sound on every thread")
 
     def test_no_audio_thread_calls_the_heap(self):
+        self.assertIn("random bars: on over four bars", self.report.text, "the random stream is drawn from")
         self.assertEqual(self.report.heap_calls(), {name: 0 for name in THREADS}, self.report.text)
 
     def test_the_library_has_no_thread_local_storage(self):
