@@ -33,51 +33,75 @@ int runControlAhead(Engine& engine, int from, int frames, bool transportRuns) {
   return u;
 }
 
-// The detector runs each sample before the voices, on its key pad's previous sample. So a key that
-// sounds, or may start, in the span renders sample by sample beside it; any other key's level
-// cannot change in the span. Returns the key rendered so, or -1.
-int detectAndRenderKey(Engine& engine, int frames, bool anySolo) {
-  MixSpan& span = engine.mix.span;
-  const int key = engine.sidechain.scSource.load(std::memory_order_relaxed);
-  const bool early = key >= 0 && key < kPadCount && padRenders(engine.pads[key], anySolo) &&
-                     (engine.pads[key].playing || engine.pads[key].pendingTrigger);
-  for (int i = 0; i < frames; ++i) {
-    span.duck[i] = sidechainGain(engine.sidechain, engine.pads, engine.mix.hostRate);
-    if (!early) continue;
-    renderVoiceSpan(engine.pads[key], &span.duck[i], 1, &span.keyL[i], &span.keyR[i]);
-    span.keySend[i] = engine.pads[key].sendAmount;  // a late start inside the span changes it
-  }
-  return early ? key : -1;
-}
-
 // One pad over the span. A late start firing inside it changes the hit's send, so the span is
 // split where it fires.
-void renderPad(Engine& engine, const BlockOutputs& out, int pad, int start, int frames) {
-  MixSpan& span = engine.mix.span;
-  PadChannel& channel = engine.pads[pad];
-  const int bus = channel.bus.load();
+void renderPadSpan(PadChannel& channel, const float* duck, int frames, SpanOutput to, float* sends) {
   for (int first = 0; first < frames;) {
     const bool waits = channel.pendingTrigger && channel.pendingDelay > 0;
     const int last = waits && channel.pendingDelay < frames - first ? first + channel.pendingDelay : frames;
-    renderVoiceSpan(channel, span.duck + first, last - first, span.padL + first, span.padR + first);
-    std::fill(span.padSend + first, span.padSend + last, channel.sendAmount);
-    routePad(engine.mix, out, pad, bus, start, first, last, span.padL, span.padR, span.padSend);
+    renderVoiceSpan(channel, duck + first, last - first, to.from(first));
+    std::fill(sends + first, sends + last, channel.sendAmount);
     first = last;
   }
 }
 
-// Every pad over the span, in pad order into each sum.
+bool voiceMaySound(const PadChannel& pad, bool anySolo) {
+  return padRenders(pad, anySolo) && (pad.playing || pad.pendingTrigger);
+}
+
+// Whether any voice that may sound in the span applies the detector's gain.
+bool anyVoiceDucks(const Engine& engine, bool anySolo) {
+  for (const PadChannel& pad : engine.pads)
+    if (voiceMaySound(pad, anySolo) && pad.duck.load() > 0.0f) return true;
+  return false;
+}
+
+// The detector runs each sample before the voices, on its key pad's previous sample. A key that
+// sounds, or may start, in the span therefore renders first, and the detector follows the levels
+// it left; a key that ducks itself must render sample by sample beside the detector. Any other
+// key's level cannot change in the span. Without a ducking voice only the envelope (and the
+// meter) need following. Returns the key rendered so, or -1.
+int detectAndRenderKey(Engine& engine, int frames, bool anySolo) {
+  MixSpan& span = engine.mix.span;
+  SidechainState& detector = engine.sidechain;
+  const float rate = engine.mix.hostRate;
+  const int key = detector.scSource.load(std::memory_order_relaxed);
+  const bool early = key >= 0 && key < kPadCount && voiceMaySound(engine.pads[key], anySolo);
+  float* const gains = anyVoiceDucks(engine, anySolo) ? span.duck : nullptr;
+  // Where no gain is worked out the voices see none; they read their depth once per span.
+  std::fill_n(span.duck, frames, 1.0f);
+  if (early && engine.pads[key].duck.load() > 0.0f) {
+    for (int i = 0; i < frames; ++i) {
+      span.duck[i] = sidechainGain(detector, engine.pads, rate);
+      renderVoiceSpan(engine.pads[key], &span.duck[i], 1, {&span.keyL[i], &span.keyR[i]});
+      span.keySend[i] = engine.pads[key].sendAmount;  // a late start inside the span changes it
+    }
+    return key;
+  }
+  span.keyLevels[0] = keyLevelNow(detector, engine.pads);
+  if (early)
+    renderPadSpan(engine.pads[key], span.duck, frames, {span.keyL, span.keyR, span.keyLevels + 1}, span.keySend);
+  else
+    std::fill_n(span.keyLevels + 1, frames - 1, span.keyLevels[0]);
+  sidechainSpan(detector, span.keyLevels, frames, rate, gains);
+  return early ? key : -1;
+}
+
+// Every pad over the span, in pad order into each sum. A resting voice adds nothing.
 void renderPads(Engine& engine, const BlockOutputs& out, int start, int frames, bool anySolo) {
   MixSpan& span = engine.mix.span;
   for (float* sum : {span.masterL, span.masterR, span.sendL, span.sendR}) std::fill_n(sum, frames, 0.0f);
   const int key = detectAndRenderKey(engine, frames, anySolo);
   for (int pad = 0; pad < kPadCount; ++pad) {
-    if (!padRenders(engine.pads[pad], anySolo)) continue;
-    if (pad == key)
-      routePad(engine.mix, out, pad, engine.pads[pad].bus.load(), start, 0, frames, span.keyL, span.keyR,
-               span.keySend);
-    else
-      renderPad(engine, out, pad, start, frames);
+    PadChannel& channel = engine.pads[pad];
+    if (!padRenders(channel, anySolo)) continue;
+    const int bus = channel.bus.load();
+    if (pad == key) {
+      routePad(engine.mix, out, pad, bus, start, frames, span.keyL, span.keyR, span.keySend);
+    } else if (!voiceRests(channel)) {
+      renderPadSpan(channel, span.duck, frames, {span.padL, span.padR}, span.padSend);
+      routePad(engine.mix, out, pad, bus, start, frames, span.padL, span.padR, span.padSend);
+    }
   }
 }
 

@@ -28,6 +28,21 @@ float compressorGain(float envelope, float thresholdDb, float ratio) {
   return std::pow(10.0f, -(1.0f - 1.0f / safeRatio) * (db - thresholdDb) / 20.0f);
 }
 
+void tuneFollower(SidechainState& state, float hostRate) {
+  // Bit-identical to computing both exponentials every sample, without their cost.
+  if (hostRate != state.cachedRate) {
+    state.cachedRate = hostRate;
+    state.attackCoef = followerCoefficient(kSidechainAttackSeconds, hostRate);
+    state.releaseCoef = followerCoefficient(kSidechainReleaseSeconds, hostRate);
+  }
+}
+
+void follow(SidechainState& state, float level) {
+  const float coef = level > state.scEnvelope ? state.attackCoef : state.releaseCoef;
+  state.scEnvelope = (1.0f - coef) * level + coef * state.scEnvelope;
+  if (!std::isfinite(state.scEnvelope)) state.scEnvelope = 0.0f;
+}
+
 }  // namespace
 
 void resetSidechain(SidechainState& state) {
@@ -35,19 +50,28 @@ void resetSidechain(SidechainState& state) {
   state.scGain.store(1.0f, std::memory_order_relaxed);
 }
 
+float keyLevelNow(const SidechainState& state, const PadChannel (&pads)[kPadCount]) {
+  return keyLevel(pads, state.scSource.load(std::memory_order_relaxed));
+}
+
 float sidechainGain(SidechainState& state, const PadChannel (&pads)[kPadCount], float hostRate) {
-  // Bit-identical to computing both exponentials every sample, without their cost.
-  if (hostRate != state.cachedRate) {
-    state.cachedRate = hostRate;
-    state.attackCoef = followerCoefficient(kSidechainAttackSeconds, hostRate);
-    state.releaseCoef = followerCoefficient(kSidechainReleaseSeconds, hostRate);
-  }
-  const float level = keyLevel(pads, state.scSource.load(std::memory_order_relaxed));
-  const float coef = level > state.scEnvelope ? state.attackCoef : state.releaseCoef;
-  state.scEnvelope = (1.0f - coef) * level + coef * state.scEnvelope;
-  if (!std::isfinite(state.scEnvelope)) state.scEnvelope = 0.0f;
+  tuneFollower(state, hostRate);
+  follow(state, keyLevelNow(state, pads));
   const float gain = compressorGain(state.scEnvelope, state.scThresholdDb.load(std::memory_order_relaxed),
                                     state.scRatio.load(std::memory_order_relaxed));
   state.scGain.store(gain, std::memory_order_relaxed);
   return gain;
+}
+
+void sidechainSpan(SidechainState& state, const float* keyLevels, int frames, float hostRate, float* gains) {
+  tuneFollower(state, hostRate);
+  const float thresholdDb = state.scThresholdDb.load(std::memory_order_relaxed);
+  const float ratio = state.scRatio.load(std::memory_order_relaxed);
+  for (int i = 0; i < frames; ++i) {
+    const float level = keyLevels[i];
+    follow(state, std::isfinite(level) ? level : 0.0f);
+    if (gains) gains[i] = compressorGain(state.scEnvelope, thresholdDb, ratio);
+  }
+  const float last = gains ? gains[frames - 1] : compressorGain(state.scEnvelope, thresholdDb, ratio);
+  state.scGain.store(last, std::memory_order_relaxed);
 }

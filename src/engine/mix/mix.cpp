@@ -29,10 +29,10 @@ void glideMasterVolume(MixState& mix, float target) {
   if (std::fabs(target - mix.masterVolCurrent) < 0.000001f) mix.masterVolCurrent = target;
 }
 
-void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int first, int last,
-              const float* left, const float* right, const float* sends) {
+void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int frames, const float* left,
+              const float* right, const float* sends) {
   MixSpan& span = mix.span;
-  for (int i = first; i < last; ++i) {
+  for (int i = 0; i < frames; ++i) {
     if (sends[i] > 0.001f) {
       span.sendL[i] += left[i] * sends[i];
       span.sendR[i] += right[i] * sends[i];
@@ -40,7 +40,7 @@ void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int star
   }
   const int mode = mix.outputMode.load();
   if (mode == 2 || (mode == 0 && bus == 0)) {
-    for (int i = first; i < last; ++i) {
+    for (int i = 0; i < frames; ++i) {
       span.masterL[i] += left[i];
       span.masterR[i] += right[i];
     }
@@ -51,7 +51,7 @@ void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int star
     if (channel >= out.count || !out.channels[channel]) continue;
     float* to = out.channels[channel] + start;
     const float* from = channel == 2 * pair ? left : right;
-    for (int i = first; i < last; ++i) to[i] += from[i];
+    for (int i = 0; i < frames; ++i) to[i] += from[i];
   }
 }
 

@@ -14,6 +14,7 @@ struct MixSpan {
   float padSend[kMixSpanFrames];                          // and its send, sample by sample
   float keyL[kMixSpanFrames], keyR[kMixSpanFrames];       // the sidechain key's, rendered first
   float keySend[kMixSpanFrames];                          // and its send after each sample
+  float keyLevels[kMixSpanFrames + 1];                    // its level the detector reads at each sample
   float masterL[kMixSpanFrames], masterR[kMixSpanFrames];  // into the master chain
   float sendL[kMixSpanFrames], sendR[kMixSpanFrames];     // into the send delay
 };
@@ -52,10 +53,10 @@ struct BlockPeaks {
 void clearOutputs(const BlockOutputs& out, int frames);
 // One sample's step of the 5 ms master volume glide.
 void glideMasterVolume(MixState& mix, float target);
-// Samples first..last-1 of a pad's output, with its send, into the span's sums and into the output
-// pair the output mode routes the pad on `bus` to; `start` is the span's first frame in the block.
-void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int first, int last,
-              const float* left, const float* right, const float* sends);
+// A pad's output over the span, with its send, into the span's sums and into the output pair the
+// output mode routes the pad on `bus` to; `start` is the span's first frame in the block.
+void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int frames, const float* left,
+              const float* right, const float* sends);
 // Mode 1 at block frame u: stems get only the master volume; the delay return lands on the last
 // pair when it exists. Returns the return's level after the volume.
 float splitStage(MixState& mix, const BlockOutputs& out, int u, float wetL, float wetR);

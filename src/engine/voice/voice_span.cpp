@@ -3,6 +3,7 @@
 // the same steps as renderVoice. A sample where something else happens first (a pending
 // start firing, read bounds to derive, an EQ list to adopt, the sample being edited) goes
 // through renderVoice itself.
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -14,12 +15,18 @@ namespace {
 
 constexpr int kBandsInRegisters = 4;
 
+// The level the sidechain detector reads of a voice: none once it has stopped.
+float detectedLevel(const PadChannel& channel) {
+  return channel.playing.load(std::memory_order_relaxed) ? channel.outputLevel : 0.0f;
+}
+
 // One sample as the mixer takes it from renderVoice: the sum times the smoothed volume.
-void renderOneSample(PadChannel& channel, float duckGain, float& left, float& right) {
+void renderOneSample(PadChannel& channel, float duckGain, SpanOutput out) {
   float l = 0.0f, r = 0.0f;
   renderVoice(channel, l, r, duckGain);
-  left = l * channel.smoothedVol;
-  right = r * channel.smoothedVol;
+  *out.left = l * channel.smoothedVol;
+  *out.right = r * channel.smoothedVol;
+  if (out.levels) *out.levels = detectedLevel(channel);
 }
 
 template <int N, typename F>
@@ -73,7 +80,7 @@ struct BandsInRegisters {
 
 // The sounding voice until the span or the voice ends; the samples rendered.
 template <typename Bands>
-int soundRun(PadChannel& channel, const float* duckGains, int count, float* left, float* right) {
+int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
   Bands bands{channel.eq};
   VoiceHot hot = voiceHotOf(channel);
   const VoiceParams params = voiceParamsOf(channel);
@@ -88,7 +95,8 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, float* left
     __m128 out;
     step = stepVoice(hot, params, duckGains[u], steadyPan, out);
     if (step == VoiceEnded) {
-      left[u] = right[u] = 0.0f * hot.smoothedVol;
+      to.left[u] = to.right[u] = 0.0f * hot.smoothedVol;
+      if (to.levels) to.levels[u] = 0.0f;
     } else {
       lastOut = out;
       out = bands.run(out);
@@ -96,8 +104,9 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, float* left
       const __m128 sum = _mm_add_ps(_mm_setzero_ps(), out);
       const __m128 volume = _mm_set1_ps(hot.smoothedVol);
       const __m128 scaled = _mm_mul_ps(sum, volume);
-      left[u] = leftOf(scaled);
-      right[u] = rightOf(scaled);
+      to.left[u] = leftOf(scaled);
+      to.right[u] = rightOf(scaled);
+      if (to.levels) to.levels[u] = step == VoiceSounding ? outputLevelOf(leftOf(out), rightOf(out)) : 0.0f;
       lastAfterEq = out;
       sounded = true;
     }
@@ -115,34 +124,35 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, float* left
   return u;
 }
 
-int soundRunInRegisters(PadChannel& channel, const float* duckGains, int count, float* left, float* right) {
+int soundRunInRegisters(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
   switch (channel.eq.runningCount) {
-    case 1: return soundRun<BandsInRegisters<1>>(channel, duckGains, count, left, right);
-    case 2: return soundRun<BandsInRegisters<2>>(channel, duckGains, count, left, right);
-    case 3: return soundRun<BandsInRegisters<3>>(channel, duckGains, count, left, right);
-    default: return soundRun<BandsInRegisters<4>>(channel, duckGains, count, left, right);
+    case 1: return soundRun<BandsInRegisters<1>>(channel, duckGains, count, to);
+    case 2: return soundRun<BandsInRegisters<2>>(channel, duckGains, count, to);
+    case 3: return soundRun<BandsInRegisters<3>>(channel, duckGains, count, to);
+    default: return soundRun<BandsInRegisters<4>>(channel, duckGains, count, to);
   }
 }
 
 // Up to `count` samples with nothing starting; 0 when the next sample needs renderVoice.
-int renderRun(PadChannel& channel, const float* duckGains, int count, float* left, float* right) {
+int renderRun(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
   const std::size_t frames = channel.playing.load(std::memory_order_relaxed) ? shorterLength(channel.sample) : 0;
   if (frames < 4) {
     restSilently(channel);
     const float silence = 0.0f * channel.smoothedVol;
-    for (int u = 0; u < count; ++u) left[u] = right[u] = silence;
+    for (int u = 0; u < count; ++u) to.left[u] = to.right[u] = silence;
+    if (to.levels) std::fill_n(to.levels, count, 0.0f);
     return count;
   }
   const EqChain& eq = channel.eq;
   if (frames != channel.readFrames || (eq.parked.load(std::memory_order_relaxed) & kEqListFresh)) return 0;
   const int bandCount = eq.runningCount;
-  if (bandCount == 0) return soundRun<NoBands>(channel, duckGains, count, left, right);
-  if (bandCount > kBandsInRegisters) return soundRun<BandsInMemory>(channel, duckGains, count, left, right);
-  return soundRunInRegisters(channel, duckGains, count, left, right);
+  if (bandCount == 0) return soundRun<NoBands>(channel, duckGains, count, to);
+  if (bandCount > kBandsInRegisters) return soundRun<BandsInMemory>(channel, duckGains, count, to);
+  return soundRunInRegisters(channel, duckGains, count, to);
 }
 
 // The samples from the start of a span up to the first one renderVoice must render.
-int renderSteadily(PadChannel& channel, const float* duckGains, int frames, float* left, float* right) {
+int renderSteadily(PadChannel& channel, const float* duckGains, int frames, SpanOutput to) {
   // The editor's flags change only while the render waits, so they hold for the span.
   if (channel.editing.load(std::memory_order_relaxed)) return 0;
   dropStaleWork(channel, channel.sampleGeneration.load(std::memory_order_relaxed));
@@ -151,7 +161,7 @@ int renderSteadily(PadChannel& channel, const float* duckGains, int frames, floa
     const bool pending = channel.pendingTrigger.load(std::memory_order_relaxed);
     int count = frames - u;
     if (pending && channel.pendingDelay < count) count = channel.pendingDelay > 0 ? channel.pendingDelay : 0;
-    const int rendered = count > 0 ? renderRun(channel, duckGains + u, count, left + u, right + u) : 0;
+    const int rendered = count > 0 ? renderRun(channel, duckGains + u, count, to.from(u)) : 0;
     if (rendered == 0) break;
     if (pending) channel.pendingDelay -= rendered;
     u += rendered;
@@ -161,12 +171,27 @@ int renderSteadily(PadChannel& channel, const float* duckGains, int frames, floa
 
 }  // namespace
 
-void renderVoiceSpan(PadChannel& channel, const float* duckGains, int frames, float* left, float* right) {
+bool voiceRests(PadChannel& channel) {
+  if (channel.editing.load(std::memory_order_relaxed)) {
+    // As renderVoice leaves a voice whose sample is being replaced.
+    stopSilently(channel);
+    channel.fadeCount = 0;
+    channel.pendingTrigger.store(false, std::memory_order_relaxed);
+    return true;
+  }
+  dropStaleWork(channel, channel.sampleGeneration.load(std::memory_order_relaxed));
+  if (channel.playing.load(std::memory_order_relaxed) || channel.pendingTrigger.load(std::memory_order_relaxed))
+    return false;
+  restSilently(channel);
+  return true;
+}
+
+void renderVoiceSpan(PadChannel& channel, const float* duckGains, int frames, SpanOutput to) {
   int u = 0;
   while (u < frames) {
-    u += renderSteadily(channel, duckGains + u, frames - u, left + u, right + u);
+    u += renderSteadily(channel, duckGains + u, frames - u, to.from(u));
     if (u < frames) {
-      renderOneSample(channel, duckGains[u], left[u], right[u]);
+      renderOneSample(channel, duckGains[u], to.from(u));
       ++u;
     }
   }

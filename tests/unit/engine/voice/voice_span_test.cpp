@@ -1,5 +1,6 @@
 // renderVoiceSpan against renderVoice called once per sample: over every kind of span the
-// outputs and the voice's state afterwards must agree bit for bit.
+// outputs, the levels the sidechain detector reads and the voice's state afterwards must agree
+// bit for bit.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -334,14 +335,18 @@ TEST_P(VoiceSpan, MatchesRenderVoiceSampleBySample) {
   PadChannel& voice = bySpan.voice();
   int at = 0, differing = 0, heard = 0;
   for (const int frames : spanCase.spans) {
-    std::vector<float> duck(static_cast<std::size_t>(frames)), left(duck.size()), right(duck.size());
+    std::vector<float> duck(static_cast<std::size_t>(frames)), left(duck.size()), right(duck.size()),
+        levels(duck.size());
     for (int u = 0; u < frames; ++u) duck[static_cast<std::size_t>(u)] = duckAt(at + u);
-    renderVoiceSpan(voice, duck.data(), frames, left.data(), right.data());
+    renderVoiceSpan(voice, duck.data(), frames, {left.data(), right.data(), levels.data()});
     for (int u = 0; u < frames; ++u) {
       float l = 0.0f, r = 0.0f;
       renderVoice(reference, l, r, duck[static_cast<std::size_t>(u)]);
-      differing += bitsOf(l * reference.smoothedVol) != bitsOf(left[static_cast<std::size_t>(u)]);
-      differing += bitsOf(r * reference.smoothedVol) != bitsOf(right[static_cast<std::size_t>(u)]);
+      const std::size_t i = static_cast<std::size_t>(u);
+      differing += bitsOf(l * reference.smoothedVol) != bitsOf(left[i]);
+      differing += bitsOf(r * reference.smoothedVol) != bitsOf(right[i]);
+      // What the sidechain detector reads of the voice before the next sample.
+      differing += bitsOf(reference.playing ? reference.outputLevel : 0.0f) != bitsOf(levels[i]);
       heard += l != 0.0f;
     }
     at += frames;
