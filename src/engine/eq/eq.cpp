@@ -114,6 +114,31 @@ void processEqChain(EqChain& chain, float& left, float& right) {
   right = rightOf(out);
 }
 
+bool eqChainAtRest(const EqChain& chain) {
+  for (int i = 0; i < chain.runningCount; ++i) {
+    const auto kind = static_cast<EqRunKind>(chain.runningKind[i]);
+    if (kind == EqRunFiltered) return false;
+    if (kind == EqRunTransparent) {
+      const EqRunningBand& band = chain.running[i];
+      if (!sameBits(band.x1L, band.y1L) || !sameBits(band.x1R, band.y1R) || !sameBits(band.x2L, band.y2L) ||
+          !sameBits(band.x2R, band.y2R))
+        return false;
+    }
+  }
+  return true;
+}
+
+void keepRestingMemory(EqChain& chain, const EqRestHistory& history) {
+  if (history.count == 0) return;
+  const __m128d last = _mm_cvtps_pd(history.last);
+  for (int i = 0; i < chain.runningCount; ++i) {
+    if (chain.runningKind[i] != EqRunTransparent) continue;
+    EqRunningBand& band = chain.running[i];
+    const __m128d beforeLast = history.count > 1 ? _mm_cvtps_pd(history.beforeLast) : _mm_load_pd(&band.x1L);
+    keepBandMemory(band, EqBandMemory{last, beforeLast, last, beforeLast});
+  }
+}
+
 EqBand runningBand(const EqChain& chain, int index) {
   EqBand band;
   if (index < 0 || index >= kEqSlots) return band;

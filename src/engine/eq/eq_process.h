@@ -120,3 +120,30 @@ template <typename Band, typename Coefficients>
   takeNewestEqList(chain);
   return runRunningBands(chain, pair);
 }
+
+// A chain at rest: every running band is skipped, or transparent with its memory matching. Such
+// a chain hands each finite sample on unchanged as long as no lane is -0, which the shortcut
+// would turn into +0 and so end the match; a non-finite lane becomes +0 as always.
+bool eqChainAtRest(const EqChain& chain);
+
+// The last two pairs a resting chain has passed, and how many it passed (up to 2 counted).
+struct EqRestHistory {
+  __m128 last = _mm_setzero_ps();
+  __m128 beforeLast = _mm_setzero_ps();
+  int count = 0;
+};
+
+// True when the pair leaves the chain at rest; lanes 0 and 1 only.
+[[gnu::always_inline]] inline bool keepsTheRest(__m128 pair) {
+  const __m128i negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(pair), negativeZero))) & 3) == 0;
+}
+
+[[gnu::always_inline]] inline void passAtRest(EqRestHistory& history, __m128 pair) {
+  history.beforeLast = history.last;
+  history.last = pair;
+  history.count += history.count < 2;
+}
+
+// Leaves each transparent band's memory as its shortcut would have after the history's pairs.
+void keepRestingMemory(EqChain& chain, const EqRestHistory& history);

@@ -40,6 +40,7 @@ struct NoBands {
   explicit NoBands(EqChain&) {}
   __m128 run(__m128 pair) { return pair; }
   void keep() {}
+  bool steady() const { return true; }
 };
 
 // The running list as runRunningBands takes it, memory in the bands.
@@ -48,6 +49,31 @@ struct BandsInMemory {
   explicit BandsInMemory(EqChain& c) : chain(c) {}
   [[gnu::always_inline]] __m128 run(__m128 pair) { return runRunningBands(chain, pair); }
   void keep() {}
+  bool steady() const { return true; }
+};
+
+// A chain at rest passes the pair on; the sample that ends the rest runs through the bands
+// themselves and ends the run, so that the next one takes the bands as they then are.
+struct BandsAtRest {
+  EqChain& chain;
+  EqRestHistory history;
+  bool resting = true;
+
+  explicit BandsAtRest(EqChain& c) : chain(c) {}
+  [[gnu::always_inline]] __m128 run(__m128 pair) {
+    pair = finiteOrZero(pair);
+    if (keepsTheRest(pair)) [[likely]] {
+      passAtRest(history, pair);
+      return pair;
+    }
+    keep();
+    resting = false;
+    return runRunningBands(chain, pair);
+  }
+  void keep() {
+    if (resting) keepRestingMemory(chain, history);
+  }
+  bool steady() const { return resting; }
 };
 
 // N running bands, their memory in local variables for the span.
@@ -76,6 +102,7 @@ struct BandsInRegisters {
   void keep() {
     forEachBand<N>([&]<int I>() { keepBandMemory(chain.running[I], memory[I]); });
   }
+  bool steady() const { return true; }
 };
 
 // The sounding voice until the span or the voice ends; the samples rendered.
@@ -91,7 +118,7 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
   bool sounded = false;
   VoiceStep step = VoiceSounding;
   int u = 0;
-  while (u < count && step == VoiceSounding) {
+  while (u < count && step == VoiceSounding && bands.steady()) {
     __m128 out;
     step = stepVoice(hot, params, duckGains[u], steadyPan, out);
     if (step == VoiceEnded) {
@@ -147,6 +174,7 @@ int renderRun(PadChannel& channel, const float* duckGains, int count, SpanOutput
   if (frames != channel.readFrames || (eq.parked.load(std::memory_order_relaxed) & kEqListFresh)) return 0;
   const int bandCount = eq.runningCount;
   if (bandCount == 0) return soundRun<NoBands>(channel, duckGains, count, to);
+  if (eqChainAtRest(eq)) return soundRun<BandsAtRest>(channel, duckGains, count, to);
   if (bandCount > kBandsInRegisters) return soundRun<BandsInMemory>(channel, duckGains, count, to);
   return soundRunInRegisters(channel, duckGains, count, to);
 }

@@ -289,6 +289,27 @@ const SpanCase kCases[] = {
        setEqGain(rig.voice().eq, 0, 3.0f);  // published: taken at the span's first sample
      },
      {1, 64, 512}},
+    {"ZeroVelocityThroughDefaultBands",  // the voice's -0s each end the bands' rest
+     [](Rig& rig) {
+       rig.pad = 5;
+       rig.give(30000, 5u);
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.strike(0.0f);
+     },
+     {7, 300, 512}, false},
+    {"BandsBackAtZeroDecibels",  // transparent again, but their memory no longer matches
+     [](Rig& rig) {
+       rig.pad = 6;
+       rig.give(30000, 6u);
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.shapeEq(6.0f);
+       rig.strike();
+       rig.renderFor(200);
+       rig.shapeEq(0.0f);
+     },
+     {64, 512}},
 };
 
 void expectSameVoice(const PadChannel& a, const PadChannel& b, const std::string& where) {
