@@ -5,7 +5,6 @@
 
 #include "engine/clock_strikes.h"
 #include "engine/editor_strikes.h"
-#include "engine/master/safety_clip.h"
 #include "engine/mute_solo.h"
 #include "engine/voice/voice.h"
 
@@ -105,59 +104,41 @@ void renderPads(Engine& engine, const BlockOutputs& out, int start, int frames, 
   }
 }
 
-// The send delay's return of sample i of the span.
-void delayReturn(Engine& engine, int i, double tempo, float& retL, float& retR) {
-  retL = retR = 0.0f;
-  if (engine.delay.enabled)
-    delayProcess(engine.delay, engine.mix.span.sendL[i], engine.mix.span.sendR[i], engine.mix.hostRate, tempo, retL,
-                 retR);
+// The send delay over the span's send sums into its return; false where it returned nothing.
+bool runDelay(Engine& engine, int frames, double tempo) {
+  MixSpan& span = engine.mix.span;
+  return engine.delay.enabled && delaySpan(engine.delay, span.sendL, span.sendR, frames, engine.mix.hostRate, tempo,
+                                           span.returnL, span.returnR);
 }
 
 // Modes 0 and 2: the master chain into channels 0 and 1, one stage at a time over the span. Each
 // stage's memory is short from one sample to the next, so the processor overlaps the samples of a
 // stage, where a whole chain per sample would leave it waiting on one long sum.
-void masterChain(Engine& engine, const BlockOutputs& out, int start, int frames, double tempo) {
+void masterChain(Engine& engine, const BlockOutputs& out, int start, int frames, bool returned) {
   MixState& mix = engine.mix;
   MixSpan& span = mix.span;
   float* const left = span.masterL;
   float* const right = span.masterR;
-  const float volume = mix.masterVolTarget.load();
+  addDelayReturn(mix, frames, returned, engine.delay.delayReturn);
+  processEqSpan(engine.masterEq, left, right, frames);
   for (int i = 0; i < frames; ++i) {
-    glideMasterVolume(mix, volume);
-    float retL, retR;
-    delayReturn(engine, i, tempo, retL, retR);
-    float l = left[i] + retL * engine.delay.delayReturn;
-    float r = right[i] + retR * engine.delay.delayReturn;
-    processEqChain(engine.masterEq, l, r);
-    left[i] = l * mix.masterVolCurrent;
-    right[i] = r * mix.masterVolCurrent;
+    left[i] *= span.volume[i];
+    right[i] *= span.volume[i];
   }
   driveProcess(engine.drive, left, right, frames, mix.magicAmount.load(), mix.hostRate);
-  for (int i = 0; i < frames; ++i) glueProcess(engine.glue, left[i], right[i], kGlueAmount);
-  float* const outL = out.channels[0] + start;
-  float* const outR = out.channels[1] + start;
-  for (int i = 0; i < frames; ++i) {
-    outL[i] = safetyClip(left[i], mix.clipStateL);
-    outR[i] = safetyClip(right[i], mix.clipStateR);
-  }
+  glueSpan(engine.glue, left, right, frames, kGlueAmount);
+  safetyClipSpan(mix.clip, left, right, out.channels[0] + start, out.channels[1] + start, frames);
 }
 
 // The delay, the master chain or the stems' stage, then the scope and the meters.
 void finishSpan(Engine& engine, const BlockOutputs& out, int start, int frames, double tempo, BlockPeaks& peaks) {
   MixState& mix = engine.mix;
-  if (mix.outputMode.load() == 1) {
-    const float volume = mix.masterVolTarget.load();
-    for (int i = 0; i < frames; ++i) {
-      glideMasterVolume(mix, volume);
-      float retL, retR;
-      delayReturn(engine, i, tempo, retL, retR);
-      const float wetL = retL * engine.delay.delayReturn;
-      const float wetR = retR * engine.delay.delayReturn;
-      peaks.any = std::fmax(peaks.any, splitStage(mix, out, start + i, wetL, wetR));
-    }
-  } else {
-    masterChain(engine, out, start, frames, tempo);
-  }
+  const bool returned = runDelay(engine, frames, tempo);
+  glideMasterVolume(mix, frames);
+  if (mix.outputMode.load() == 1)
+    peaks.any = std::fmax(peaks.any, splitStage(mix, out, start, frames, returned, engine.delay.delayReturn));
+  else
+    masterChain(engine, out, start, frames, returned);
   meterSpan(mix, out, start, frames, peaks);
 }
 

@@ -60,6 +60,48 @@ __m128 settle(Band& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
   return finiteOrZero(_mm_cvtpd_ps(y));
 }
 
+constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
+
+// Every sample finite and none -0: a chain at rest hands them all on unchanged.
+bool passesAtRest(const float* x, int frames) {
+  std::uint32_t breaking = 0;
+  for (int i = 0; i < frames; ++i) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x[i]);
+    breaking |= static_cast<std::uint32_t>((bits & 0x7f800000u) == 0x7f800000u) | static_cast<std::uint32_t>(bits == 0x80000000u);
+  }
+  return breaking == 0;
+}
+
+// The bands in use over a chunk of pairs, band after band: each band's memory stays in registers
+// for the chunk, and each band sees every sample as it would sample by sample.
+void runBandsOverChunk(EqChain& chain, __m128* pairs, int frames) {
+  for (int i = 0; i < frames; ++i) pairs[i] = finiteOrZero(pairs[i]);
+  for (int b = 0; b < chain.runningCount; ++b) {
+    const auto kind = static_cast<EqRunKind>(chain.runningKind[b]);
+    if (kind == EqRunSkipped) continue;
+    EqRunningBand& band = chain.running[b];
+    EqBandMemory memory = bandMemoryOf(band);
+    for (int i = 0; i < frames; ++i) pairs[i] = stepBand(band, memory, LaneCoefficients{band}, kind, pairs[i]);
+    keepBandMemory(band, memory);
+  }
+}
+
+void processEqChunk(EqChain& chain, float* left, float* right, int frames) {
+  if (eqChainAtRest(chain) && passesAtRest(left, frames) && passesAtRest(right, frames)) {
+    EqRestHistory history;
+    for (int i = frames > 2 ? frames - 2 : 0; i < frames; ++i) passAtRest(history, pairOf(left[i], right[i]));
+    keepRestingMemory(chain, history);
+    return;
+  }
+  __m128 pairs[kSpanChunk];
+  for (int i = 0; i < frames; ++i) pairs[i] = pairOf(left[i], right[i]);
+  runBandsOverChunk(chain, pairs, frames);
+  for (int i = 0; i < frames; ++i) {
+    left[i] = leftOf(pairs[i]);
+    right[i] = rightOf(pairs[i]);
+  }
+}
+
 }  // namespace
 
 void adoptNewestEqList(EqChain& chain) {
@@ -136,6 +178,15 @@ void keepRestingMemory(EqChain& chain, const EqRestHistory& history) {
     EqRunningBand& band = chain.running[i];
     const __m128d beforeLast = history.count > 1 ? _mm_cvtps_pd(history.beforeLast) : _mm_load_pd(&band.x1L);
     keepBandMemory(band, EqBandMemory{last, beforeLast, last, beforeLast});
+  }
+}
+
+void processEqSpan(EqChain& chain, float* left, float* right, int frames) {
+  takeNewestEqList(chain);
+  if (chain.runningCount == 0) return;
+  for (int first = 0; first < frames; first += kSpanChunk) {
+    const int count = frames - first < kSpanChunk ? frames - first : kSpanChunk;
+    processEqChunk(chain, left + first, right + first, count);
   }
 }
 

@@ -24,9 +24,27 @@ void clearOutputs(const BlockOutputs& out, int frames) {
     if (out.channels[channel]) std::memset(out.channels[channel], 0, sizeof(float) * static_cast<std::size_t>(frames));
 }
 
-void glideMasterVolume(MixState& mix, float target) {
-  mix.masterVolCurrent += (target - mix.masterVolCurrent) * mix.masterVolCoef;
-  if (std::fabs(target - mix.masterVolCurrent) < 0.000001f) mix.masterVolCurrent = target;
+void glideMasterVolume(MixState& mix, int frames) {
+  const float target = mix.masterVolTarget.load();
+  float* const volume = mix.span.volume;
+  int i = 0;
+  // Once it has arrived a step leaves it there.
+  for (; i < frames && mix.masterVolCurrent != target; ++i) {
+    mix.masterVolCurrent += (target - mix.masterVolCurrent) * mix.masterVolCoef;
+    if (std::fabs(target - mix.masterVolCurrent) < 0.000001f) mix.masterVolCurrent = target;
+    volume[i] = mix.masterVolCurrent;
+  }
+  std::fill(volume + i, volume + frames, mix.masterVolCurrent);
+}
+
+void addDelayReturn(MixState& mix, int frames, bool returned, float mixBack) {
+  // The sums start at +0 and so are never -0: the silent return's +-0 would change nothing.
+  if (!returned) return;
+  MixSpan& span = mix.span;
+  for (int i = 0; i < frames; ++i) {
+    span.masterL[i] += span.returnL[i] * mixBack;
+    span.masterR[i] += span.returnR[i] * mixBack;
+  }
 }
 
 void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int frames, const float* left,
@@ -55,29 +73,53 @@ void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int star
   }
 }
 
-float splitStage(MixState& mix, const BlockOutputs& out, int u, float wetL, float wetR) {
-  if (out.count == kMaxOutputs && out.channels[30] && out.channels[31]) {
-    out.channels[30][u] += wetL;
-    out.channels[31][u] += wetR;
-  } else {
-    out.channels[0][u] += wetL;
-    out.channels[1][u] += wetR;
+float splitStage(MixState& mix, const BlockOutputs& out, int start, int frames, bool returned, float mixBack) {
+  const MixSpan& span = mix.span;
+  const bool lastPair = out.count == kMaxOutputs && out.channels[30] && out.channels[31];
+  float peak = 0.0f;
+  for (int channel = 0; channel < out.count; ++channel) {
+    float* const samples = out.channels[channel];
+    if (!samples) continue;
+    const float* wet = nullptr;
+    // The channel buffers start at +0 too: a silent return is left out.
+    if (returned && channel == (lastPair ? 30 : 0)) wet = span.returnL;
+    if (returned && channel == (lastPair ? 31 : 1)) wet = span.returnR;
+    for (int i = 0; i < frames; ++i) {
+      const float stem = wet ? samples[start + i] + wet[i] * mixBack : samples[start + i];
+      samples[start + i] = stem * span.volume[i];
+    }
   }
-  for (int channel = 0; channel < out.count; ++channel)
-    if (out.channels[channel]) out.channels[channel][u] *= mix.masterVolCurrent;
-  out.channels[0][u] = safetyClip(out.channels[0][u], mix.clipStateL);
-  out.channels[1][u] = safetyClip(out.channels[1][u], mix.clipStateR);
-  return std::fmax(std::fabs(wetL * mix.masterVolCurrent), std::fabs(wetR * mix.masterVolCurrent));
+  if (returned)
+    for (int i = 0; i < frames; ++i) {
+      const float level = std::fmax(std::fabs(span.returnL[i] * mixBack * span.volume[i]),
+                                    std::fabs(span.returnR[i] * mixBack * span.volume[i]));
+      peak = level > peak ? level : peak;
+    }
+  float* const first = out.channels[0] + start;
+  float* const second = out.channels[1] + start;
+  safetyClipSpan(mix.clip, first, second, first, second, frames);
+  return peak;
 }
 
 void meterSpan(MixState& mix, const BlockOutputs& out, int start, int frames, BlockPeaks& peaks) {
-  for (int u = start; u < start + frames; ++u) {
-    const float left = out.channels[0][u];
-    const float right = out.channels[1][u];
-    mix.scopeRing[mix.scopeIndex] = (left + right) * 0.5f;
-    mix.scopeIndex = (mix.scopeIndex + 1) % kScopeRingLength;
-    peaks.left = std::fmax(peaks.left, std::fabs(left));
-    peaks.right = std::fmax(peaks.right, std::fabs(right));
-    peaks.any = std::fmax(peaks.any, std::fmax(std::fabs(left), std::fabs(right)));
+  const float* const left = out.channels[0] + start;
+  const float* const right = out.channels[1] + start;
+  for (int i = 0; i < frames;) {
+    const int run = std::min(frames - i, kScopeRingLength - mix.scopeIndex);
+    float* const scope = mix.scopeRing + mix.scopeIndex;
+    for (int k = 0; k < run; ++k) scope[k] = (left[i + k] + right[i + k]) * 0.5f;
+    mix.scopeIndex = (mix.scopeIndex + run) % kScopeRingLength;
+    i += run;
   }
+  // As fmax, a NaN never becomes the peak.
+  float peakL = peaks.left, peakR = peaks.right;
+  for (int i = 0; i < frames; ++i) {
+    const float l = std::fabs(left[i]), r = std::fabs(right[i]);
+    peakL = l > peakL ? l : peakL;
+    peakR = r > peakR ? r : peakR;
+  }
+  peaks.left = peakL;
+  peaks.right = peakR;
+  const float louder = peakL > peakR ? peakL : peakR;
+  peaks.any = louder > peaks.any ? louder : peaks.any;
 }
