@@ -4,6 +4,7 @@
 // start firing, read bounds to derive, an EQ list to adopt, the sample being edited) goes
 // through renderVoice itself.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -106,7 +107,7 @@ struct BandsInRegisters {
 };
 
 // The sounding voice until the span or the voice ends; the samples rendered.
-template <typename Bands>
+template <typename Bands, VoiceRead Read>
 int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
   Bands bands{channel.eq};
   VoiceHot hot = voiceHotOf(channel);
@@ -120,7 +121,7 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
   int u = 0;
   while (u < count && step == VoiceSounding && bands.steady()) {
     __m128 out;
-    step = stepVoice(hot, params, duckGains[u], steadyPan, out);
+    step = stepVoice<Read>(hot, params, duckGains[u], steadyPan, out);
     if (step == VoiceEnded) {
       to.left[u] = to.right[u] = 0.0f * hot.smoothedVol;
       if (to.levels) to.levels[u] = 0.0f;
@@ -151,12 +152,20 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
   return u;
 }
 
+// The run for the way its read position moves.
+template <typename Bands>
+int soundRunReading(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
+  const bool wholeFrames = channel.playPos == std::trunc(channel.playPos) && channel.playRate == std::trunc(channel.playRate);
+  if (wholeFrames) return soundRun<Bands, VoiceRead::WholeFrames>(channel, duckGains, count, to);
+  return soundRun<Bands, VoiceRead::Interpolated>(channel, duckGains, count, to);
+}
+
 int soundRunInRegisters(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
   switch (channel.eq.runningCount) {
-    case 1: return soundRun<BandsInRegisters<1>>(channel, duckGains, count, to);
-    case 2: return soundRun<BandsInRegisters<2>>(channel, duckGains, count, to);
-    case 3: return soundRun<BandsInRegisters<3>>(channel, duckGains, count, to);
-    default: return soundRun<BandsInRegisters<4>>(channel, duckGains, count, to);
+    case 1: return soundRunReading<BandsInRegisters<1>>(channel, duckGains, count, to);
+    case 2: return soundRunReading<BandsInRegisters<2>>(channel, duckGains, count, to);
+    case 3: return soundRunReading<BandsInRegisters<3>>(channel, duckGains, count, to);
+    default: return soundRunReading<BandsInRegisters<4>>(channel, duckGains, count, to);
   }
 }
 
@@ -172,10 +181,11 @@ int renderRun(PadChannel& channel, const float* duckGains, int count, SpanOutput
   }
   const EqChain& eq = channel.eq;
   if (frames != channel.readFrames || (eq.parked.load(std::memory_order_relaxed) & kEqListFresh)) return 0;
+  if (!isReadable(channel.playPos, channel.lastFrame)) return 0;
   const int bandCount = eq.runningCount;
-  if (bandCount == 0) return soundRun<NoBands>(channel, duckGains, count, to);
-  if (eqChainAtRest(eq)) return soundRun<BandsAtRest>(channel, duckGains, count, to);
-  if (bandCount > kBandsInRegisters) return soundRun<BandsInMemory>(channel, duckGains, count, to);
+  if (bandCount == 0) return soundRunReading<NoBands>(channel, duckGains, count, to);
+  if (eqChainAtRest(eq)) return soundRunReading<BandsAtRest>(channel, duckGains, count, to);
+  if (bandCount > kBandsInRegisters) return soundRunReading<BandsInMemory>(channel, duckGains, count, to);
   return soundRunInRegisters(channel, duckGains, count, to);
 }
 

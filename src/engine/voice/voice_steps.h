@@ -4,6 +4,7 @@
 // stay in registers while renderVoice loads and stores them around a single sample.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -199,14 +200,47 @@ inline void restSilently(PadChannel& channel) {
   return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(b, tt)), tt), c), tt), y1);
 }
 
-// Reads the frame pair at playPos, then advances it; `done` once the region is played.
-[[gnu::always_inline]] inline __m128 readAndAdvance(VoiceHot& h, const VoiceParams& p, bool& done) {
-  double pos = h.playPos;
-  // NaN, infinities, negatives and -0 all restart from +0.
+// At a whole-frame position (t = 0) the curve passes through the frame itself: exactly, where that
+// frame is not zero (a zero takes its sign from the other terms) and no tap is large enough for a
+// term to overflow.
+[[gnu::always_inline]] inline __m128 wholeFrame(const VoiceParams& p, std::uint32_t i) {
+  if (i >= 1 && p.last - i >= 2) [[likely]] {
+    const __m128 left = _mm_loadu_ps(p.left + (i - 1));
+    const __m128 right = _mm_loadu_ps(p.right + (i - 1));
+    const __m128 frame = upperPair(_mm_unpacklo_ps(left, right));
+    const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 bound = _mm_set1_ps(1e37f);
+    const __m128 moderate = _mm_and_ps(_mm_cmple_ps(_mm_and_ps(left, magnitudeBits), bound),
+                                       _mm_cmple_ps(_mm_and_ps(right, magnitudeBits), bound));
+    const int nonZero = _mm_movemask_ps(_mm_cmpneq_ps(frame, _mm_setzero_ps()));
+    if (_mm_movemask_ps(moderate) == 0xF && (nonZero & 3) == 3) [[likely]]
+      return frame;
+  }
+  return catmullRom(p, i, 0.0f);
+}
+
+// NaN, infinities, negatives and -0 read from +0; beyond the last frame, the last frame.
+[[gnu::always_inline]] inline double readablePosition(double pos, double lastFrame) {
   if (!(pos > 0.0 && pos <= std::numeric_limits<double>::max())) pos = 0.0;
-  if (pos > p.lastFrame) pos = p.lastFrame;
+  return pos > lastFrame ? lastFrame : pos;
+}
+
+// Between reads a position stays readable: the advance either keeps it inside the region or ends
+// the voice. So only a run's first position needs the check.
+[[gnu::always_inline]] inline bool isReadable(double pos, double lastFrame) {
+  return std::bit_cast<std::uint64_t>(readablePosition(pos, lastFrame)) == std::bit_cast<std::uint64_t>(pos);
+}
+
+// How a step reads: from any position, interpolating; from a readable one, interpolating; or from
+// a readable whole-frame position that a whole-frame rate keeps whole.
+enum class VoiceRead { FromAnyPosition, Interpolated, WholeFrames };
+
+// Reads the frame pair at playPos, then advances it; `done` once the region is played.
+template <VoiceRead Read>
+[[gnu::always_inline]] inline __m128 readAndAdvance(VoiceHot& h, const VoiceParams& p, bool& done) {
+  double pos = Read == VoiceRead::FromAnyPosition ? readablePosition(h.playPos, p.lastFrame) : h.playPos;
   const auto i = static_cast<std::uint32_t>(pos);
-  const __m128 pair = catmullRom(p, i, static_cast<float>(pos - i));
+  const __m128 pair = Read == VoiceRead::WholeFrames ? wholeFrame(p, i) : catmullRom(p, i, static_cast<float>(pos - i));
   done = p.reverse ? (pos -= p.playRate) < p.stopBelow : (pos += p.playRate) >= p.stopFrom;
   h.playPos = pos;
   return pair;
@@ -236,12 +270,13 @@ inline void restSilently(PadChannel& channel) {
 // Everything of one sounding sample before the EQ: gate and envelope, read, filter, glides,
 // gain, pan and the retrigger declick. `out` is the voice's output before its EQ. steadyPan:
 // the steady pan gains once the glides have arrived, else null.
+template <VoiceRead Read>
 [[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, float duckGain,
                                                   const __m128* steadyPan, __m128& out) {
   const float level = stepGateAndEnvelope(h, p);
   if (h.envStage == EnvOff) return VoiceEnded;
   bool done;
-  const __m128 read = readAndAdvance(h, p, done);
+  const __m128 read = readAndAdvance<Read>(h, p, done);
   const __m128 filtered = filterPair(p.filter, h.filterStates, p.filterMode, read);
   __m128 pan;
   if (steadyPan) {

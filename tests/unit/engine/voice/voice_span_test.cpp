@@ -289,6 +289,19 @@ const SpanCase kCases[] = {
        setEqGain(rig.voice().eq, 0, 3.0f);  // published: taken at the span's first sample
      },
      {1, 64, 512}},
+    {"WholeFramesThroughZerosAnOctaveUpReversed",  // zeros take the formula's zero sign
+     [](Rig& rig) {
+       rig.pad = 3;
+       rig.give(12000, 17u);
+       for (std::size_t i = 3000; i < 7000; ++i) rig.voice().sample.left[i] = i < 5000 ? -0.0f : 0.0f;
+       for (std::size_t i = 4000; i < 4600; ++i) rig.voice().sample.right[i] = 0.0f;
+       rig.voice().filterMode = FilterOff;
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.voice().pitch = 12;  // two frames a sample: still whole frames
+       rig.strike(1.0f, 0, true);
+     },
+     {64, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512}, true, true},
     {"ZeroVelocityThroughDefaultBands",  // the voice's -0s each end the bands' rest
      [](Rig& rig) {
        rig.pad = 5;
