@@ -7,6 +7,7 @@
 #include "engine/editor_strikes.h"
 #include "engine/mute_solo.h"
 #include "engine/voice/voice.h"
+#include "shared/sample_spans.h"
 
 namespace {
 
@@ -33,15 +34,18 @@ int runControlAhead(Engine& engine, int from, int frames, bool transportRuns) {
 }
 
 // One pad over the span. A late start firing inside it changes the hit's send, so the span is
-// split where it fires.
-void renderPadSpan(PadChannel& channel, const float* duck, int frames, SpanOutput to, float* sends) {
+// split where it fires. Returns `sends`, or null where no send is heard.
+const float* renderPadSpan(PadChannel& channel, const float* duck, int frames, SpanOutput to, float* sends) {
+  bool heard = false;
   for (int first = 0; first < frames;) {
     const bool waits = channel.pendingTrigger && channel.pendingDelay > 0;
     const int last = waits && channel.pendingDelay < frames - first ? first + channel.pendingDelay : frames;
     renderVoiceSpan(channel, duck + first, last - first, to.from(first));
     std::fill(sends + first, sends + last, channel.sendAmount);
+    heard = heard || channel.sendAmount > 0.001f;
     first = last;
   }
+  return heard ? sends : nullptr;
 }
 
 bool voiceMaySound(const PadChannel& pad, bool anySolo) {
@@ -75,11 +79,13 @@ int detectAndRenderKey(Engine& engine, int frames, bool anySolo) {
       renderVoiceSpan(engine.pads[key], &span.duck[i], 1, {&span.keyL[i], &span.keyR[i]});
       span.keySend[i] = engine.pads[key].sendAmount;  // a late start inside the span changes it
     }
+    span.keySends = span.keySend;
     return key;
   }
   span.keyLevels[0] = keyLevelNow(detector, engine.pads);
   if (early)
-    renderPadSpan(engine.pads[key], span.duck, frames, {span.keyL, span.keyR, span.keyLevels + 1}, span.keySend);
+    span.keySends = renderPadSpan(engine.pads[key], span.duck, frames, {span.keyL, span.keyR, span.keyLevels + 1},
+                                  span.keySend);
   else
     std::fill_n(span.keyLevels + 1, frames - 1, span.keyLevels[0]);
   sidechainSpan(detector, span.keyLevels, frames, rate, gains);
@@ -96,10 +102,10 @@ void renderPads(Engine& engine, const BlockOutputs& out, int start, int frames, 
     if (!padRenders(channel, anySolo)) continue;
     const int bus = channel.bus.load();
     if (pad == key) {
-      routePad(engine.mix, out, pad, bus, start, frames, span.keyL, span.keyR, span.keySend);
+      routePad(engine.mix, out, pad, bus, start, frames, span.keyL, span.keyR, span.keySends);
     } else if (!voiceRests(channel)) {
-      renderPadSpan(channel, span.duck, frames, {span.padL, span.padR}, span.padSend);
-      routePad(engine.mix, out, pad, bus, start, frames, span.padL, span.padR, span.padSend);
+      const float* sends = renderPadSpan(channel, span.duck, frames, {span.padL, span.padR}, span.padSend);
+      routePad(engine.mix, out, pad, bus, start, frames, span.padL, span.padR, sends);
     }
   }
 }
@@ -121,10 +127,8 @@ void masterChain(Engine& engine, const BlockOutputs& out, int start, int frames,
   float* const right = span.masterR;
   addDelayReturn(mix, frames, returned, engine.delay.delayReturn);
   processEqSpan(engine.masterEq, left, right, frames);
-  for (int i = 0; i < frames; ++i) {
-    left[i] *= span.volume[i];
-    right[i] *= span.volume[i];
-  }
+  scaleSpan(left, span.volume, frames);
+  scaleSpan(right, span.volume, frames);
   driveProcess(engine.drive, left, right, frames, mix.magicAmount.load(), mix.hostRate);
   glueSpan(engine.glue, left, right, frames, kGlueAmount);
   safetyClipSpan(mix.clip, left, right, out.channels[0] + start, out.channels[1] + start, frames);

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "engine/delay/delay_rate.h"
+#include "shared/sample_spans.h"
 
 namespace {
 
@@ -369,13 +370,6 @@ bool drained(const DelayQuiet& quiet, int type, float tone, float drive) {
   return samePath(quiet, type, tone, drive) && quiet.samples >= kDelayLineLength;
 }
 
-// A send as delayProcess takes it: a non-finite value counts as 0.
-bool silent(const float* sends, int frames) {
-  for (int i = 0; i < frames; ++i)
-    if (finiteOrZero(sends[i]) != 0.0f) return false;
-  return true;
-}
-
 // `frames` samples of a drained delay with a silent send. Every line slot and every state in
 // the path is exactly 0, so the full pass would output 0 and change nothing but the glides, the
 // phases, the decaying envelopes and the indexes; these move on here as it would move them, and
@@ -464,8 +458,9 @@ bool delaySpan(SendDelay& delay, const float* sendL, const float* sendR, int fra
                float* outL, float* outR) {
   const int type = std::clamp(delay.delayType, 0, kDelayTypeCount - 1);
   const float tone = unitControl(delay.tone);
-  if (drained(delay.quiet, type, tone, finiteOrZero(delay.delayDrive)) && silent(sendL, frames) &&
-      silent(sendR, frames)) {
+  // delayProcess hears a non-finite send as 0.
+  if (drained(delay.quiet, type, tone, finiteOrZero(delay.delayDrive)) && spanIsSilent(sendL, frames) &&
+      spanIsSilent(sendR, frames)) {
     idle(delay, frames, hostRate, tempo, type, tone);
     return false;
   }

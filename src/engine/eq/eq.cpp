@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/eq/eq_process.h"
+#include "shared/sample_spans.h"
 
 namespace {
 
@@ -62,15 +63,6 @@ __m128 settle(Band& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
 
 constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
 
-// Every sample finite and none -0: a chain at rest hands them all on unchanged.
-bool passesAtRest(const float* x, int frames) {
-  std::uint32_t breaking = 0;
-  for (int i = 0; i < frames; ++i) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x[i]);
-    breaking |= static_cast<std::uint32_t>((bits & 0x7f800000u) == 0x7f800000u) | static_cast<std::uint32_t>(bits == 0x80000000u);
-  }
-  return breaking == 0;
-}
 
 // The bands in use over a chunk of pairs, band after band: each band's memory stays in registers
 // for the chunk, and each band sees every sample as it would sample by sample.
@@ -87,7 +79,9 @@ void runBandsOverChunk(EqChain& chain, __m128* pairs, int frames) {
 }
 
 void processEqChunk(EqChain& chain, float* left, float* right, int frames) {
-  if (eqChainAtRest(chain) && passesAtRest(left, frames) && passesAtRest(right, frames)) {
+  // Every sample finite and none -0: a chain at rest hands them all on unchanged.
+  if (eqChainAtRest(chain) && !spanHasNonFiniteOrNegativeZero(left, frames) &&
+      !spanHasNonFiniteOrNegativeZero(right, frames)) {
     EqRestHistory history;
     for (int i = frames > 2 ? frames - 2 : 0; i < frames; ++i) passAtRest(history, pairOf(left[i], right[i]));
     keepRestingMemory(chain, history);

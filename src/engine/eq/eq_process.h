@@ -126,7 +126,7 @@ template <typename Band, typename Coefficients>
 // would turn into +0 and so end the match; a non-finite lane becomes +0 as always.
 bool eqChainAtRest(const EqChain& chain);
 
-// The last two pairs a resting chain has passed, and how many it passed (up to 2 counted).
+// The last two pairs a resting chain has passed, and how many it passed.
 struct EqRestHistory {
   __m128 last = _mm_setzero_ps();
   __m128 beforeLast = _mm_setzero_ps();
@@ -142,7 +142,7 @@ struct EqRestHistory {
 [[gnu::always_inline]] inline void passAtRest(EqRestHistory& history, __m128 pair) {
   history.beforeLast = history.last;
   history.last = pair;
-  history.count += history.count < 2;
+  ++history.count;
 }
 
 // Leaves each transparent band's memory as its shortcut would have after the history's pairs.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/master/safety_clip.h"
+#include "shared/sample_spans.h"
 
 namespace {
 
@@ -41,35 +42,40 @@ void addDelayReturn(MixState& mix, int frames, bool returned, float mixBack) {
   // The sums start at +0 and so are never -0: the silent return's +-0 would change nothing.
   if (!returned) return;
   MixSpan& span = mix.span;
-  for (int i = 0; i < frames; ++i) {
-    span.masterL[i] += span.returnL[i] * mixBack;
-    span.masterR[i] += span.returnR[i] * mixBack;
+  addScaledSpan(span.masterL, span.returnL, mixBack, frames);
+  addScaledSpan(span.masterR, span.returnR, mixBack, frames);
+}
+
+// The send, where it is above the threshold: the sums start at +0, so a sample left out adds nothing.
+void addSend(float* to, const float* from, const float* sends, int frames) {
+  const __m128 threshold = _mm_set1_ps(0.001f);
+  int i = 0;
+  for (; i + 4 <= frames; i += 4) {
+    const __m128 send = _mm_loadu_ps(sends + i);
+    const __m128 sent = _mm_and_ps(_mm_mul_ps(_mm_loadu_ps(from + i), send), _mm_cmpgt_ps(send, threshold));
+    _mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(to + i), sent));
   }
+  for (; i < frames; ++i)
+    if (sends[i] > 0.001f) to[i] += from[i] * sends[i];
 }
 
 void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int frames, const float* left,
               const float* right, const float* sends) {
   MixSpan& span = mix.span;
-  for (int i = 0; i < frames; ++i) {
-    if (sends[i] > 0.001f) {
-      span.sendL[i] += left[i] * sends[i];
-      span.sendR[i] += right[i] * sends[i];
-    }
+  if (sends) {
+    addSend(span.sendL, left, sends, frames);
+    addSend(span.sendR, right, sends, frames);
   }
   const int mode = mix.outputMode.load();
   if (mode == 2 || (mode == 0 && bus == 0)) {
-    for (int i = 0; i < frames; ++i) {
-      span.masterL[i] += left[i];
-      span.masterR[i] += right[i];
-    }
+    addSpan(span.masterL, left, frames);
+    addSpan(span.masterR, right, frames);
   }
   const int pair = padPair(mode, pad, bus);
   if (pair < 0) return;
   for (int channel = 2 * pair; channel < 2 * pair + 2; ++channel) {
     if (channel >= out.count || !out.channels[channel]) continue;
-    float* to = out.channels[channel] + start;
-    const float* from = channel == 2 * pair ? left : right;
-    for (int i = 0; i < frames; ++i) to[i] += from[i];
+    addSpan(out.channels[channel] + start, channel == 2 * pair ? left : right, frames);
   }
 }
 
@@ -84,10 +90,8 @@ float splitStage(MixState& mix, const BlockOutputs& out, int start, int frames, 
     // The channel buffers start at +0 too: a silent return is left out.
     if (returned && channel == (lastPair ? 30 : 0)) wet = span.returnL;
     if (returned && channel == (lastPair ? 31 : 1)) wet = span.returnR;
-    for (int i = 0; i < frames; ++i) {
-      const float stem = wet ? samples[start + i] + wet[i] * mixBack : samples[start + i];
-      samples[start + i] = stem * span.volume[i];
-    }
+    if (wet) addScaledSpan(samples + start, wet, mixBack, frames);
+    scaleSpan(samples + start, span.volume, frames);
   }
   if (returned)
     for (int i = 0; i < frames; ++i) {
@@ -107,19 +111,16 @@ void meterSpan(MixState& mix, const BlockOutputs& out, int start, int frames, Bl
   for (int i = 0; i < frames;) {
     const int run = std::min(frames - i, kScopeRingLength - mix.scopeIndex);
     float* const scope = mix.scopeRing + mix.scopeIndex;
-    for (int k = 0; k < run; ++k) scope[k] = (left[i + k] + right[i + k]) * 0.5f;
+    int k = 0;
+    for (; k + 4 <= run; k += 4)
+      _mm_storeu_ps(scope + k, _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(left + i + k), _mm_loadu_ps(right + i + k)),
+                                          _mm_set1_ps(0.5f)));
+    for (; k < run; ++k) scope[k] = (left[i + k] + right[i + k]) * 0.5f;
     mix.scopeIndex = (mix.scopeIndex + run) % kScopeRingLength;
     i += run;
   }
-  // As fmax, a NaN never becomes the peak.
-  float peakL = peaks.left, peakR = peaks.right;
-  for (int i = 0; i < frames; ++i) {
-    const float l = std::fabs(left[i]), r = std::fabs(right[i]);
-    peakL = l > peakL ? l : peakL;
-    peakR = r > peakR ? r : peakR;
-  }
-  peaks.left = peakL;
-  peaks.right = peakR;
-  const float louder = peakL > peakR ? peakL : peakR;
+  peaks.left = peakOfSpan(left, frames, peaks.left);
+  peaks.right = peakOfSpan(right, frames, peaks.right);
+  const float louder = peaks.left > peaks.right ? peaks.left : peaks.right;
   peaks.any = louder > peaks.any ? louder : peaks.any;
 }

@@ -15,6 +15,7 @@ struct MixSpan {
   float padSend[kMixSpanFrames];                          // and its send, sample by sample
   float keyL[kMixSpanFrames], keyR[kMixSpanFrames];       // the sidechain key's, rendered first
   float keySend[kMixSpanFrames];                          // and its send after each sample
+  const float* keySends = nullptr;                        // keySend, or null where none is heard
   float keyLevels[kMixSpanFrames + 1];                    // its level the detector reads at each sample
   float masterL[kMixSpanFrames], masterR[kMixSpanFrames];  // into the master chain
   float sendL[kMixSpanFrames], sendR[kMixSpanFrames];     // into the send delay
@@ -55,8 +56,9 @@ struct BlockPeaks {
 void clearOutputs(const BlockOutputs& out, int frames);
 // The master volume of each sample of the span into span.volume: a 5 ms glide toward the target.
 void glideMasterVolume(MixState& mix, int frames);
-// A pad's output over the span, with its send, into the span's sums and into the output pair the
-// output mode routes the pad on `bus` to; `start` is the span's first frame in the block.
+// A pad's output over the span, with its send (null where none is heard), into the span's sums and
+// into the output pair the output mode routes the pad on `bus` to; `start` is the span's first
+// frame in the block.
 void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int frames, const float* left,
               const float* right, const float* sends);
 // Modes 0 and 2: the span's master sums, with the delay's return weighted by `mixBack` (none when

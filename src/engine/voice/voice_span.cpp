@@ -119,7 +119,7 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
   bool sounded = false;
   VoiceStep step = VoiceSounding;
   int u = 0;
-  while (u < count && step == VoiceSounding && bands.steady()) {
+  do {
     __m128 out;
     step = stepVoice<Read>(hot, params, duckGains[u], steadyPan, out);
     if (step == VoiceEnded) {
@@ -138,8 +138,7 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
       lastAfterEq = out;
       sounded = true;
     }
-    ++u;
-  }
+  } while (++u < count && step == VoiceSounding && bands.steady());
   keepVoiceHot(channel, hot);
   bands.keep();
   channel.lastOutL = leftOf(lastOut);
