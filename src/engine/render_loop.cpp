@@ -33,19 +33,19 @@ int runControlAhead(Engine& engine, int from, int frames, bool transportRuns) {
   return u;
 }
 
-// One pad over the span. A late start firing inside it changes the hit's send, so the span is
-// split where it fires. Returns `sends`, or null where no send is heard.
-const float* renderPadSpan(PadChannel& channel, const float* duck, int frames, SpanOutput to, float* sends) {
-  bool heard = false;
-  for (int first = 0; first < frames;) {
-    const bool waits = channel.pendingTrigger && channel.pendingDelay > 0;
-    const int last = waits && channel.pendingDelay < frames - first ? first + channel.pendingDelay : frames;
-    renderVoiceSpan(channel, duck + first, last - first, to.from(first));
-    std::fill(sends + first, sends + last, channel.sendAmount);
-    heard = heard || channel.sendAmount > 0.001f;
-    first = last;
+// One pad over the span, and its send. A late start firing inside the span changes the hit's send,
+// so the span is split where it fires.
+SpanSend renderPadSpan(PadChannel& channel, const float* duck, int frames, SpanOutput to) {
+  SpanSend send;
+  const bool waits = channel.pendingTrigger && channel.pendingDelay > 0;
+  send.split = waits && channel.pendingDelay < frames ? channel.pendingDelay : frames;
+  renderVoiceSpan(channel, duck, send.split, to);
+  send.before = send.after = channel.sendAmount;
+  if (send.split < frames) {
+    renderVoiceSpan(channel, duck + send.split, frames - send.split, to.from(send.split));
+    send.after = channel.sendAmount;
   }
-  return heard ? sends : nullptr;
+  return send;
 }
 
 bool voiceMaySound(const PadChannel& pad, bool anySolo) {
@@ -74,18 +74,20 @@ int detectAndRenderKey(Engine& engine, int frames, bool anySolo) {
   // Where no gain is worked out the voices see none; they read their depth once per span.
   std::fill_n(span.duck, frames, 1.0f);
   if (early && engine.pads[key].duck.load() > 0.0f) {
+    PadChannel& channel = engine.pads[key];
+    span.keySend = SpanSend{frames, channel.sendAmount, channel.sendAmount};
     for (int i = 0; i < frames; ++i) {
       span.duck[i] = sidechainGain(detector, engine.pads, rate);
-      renderVoiceSpan(engine.pads[key], &span.duck[i], 1, {&span.keyL[i], &span.keyR[i]});
-      span.keySend[i] = engine.pads[key].sendAmount;  // a late start inside the span changes it
+      const bool pending = channel.pendingTrigger;
+      renderVoiceSpan(channel, &span.duck[i], 1, {&span.keyL[i], &span.keyR[i]});
+      // The sample where its late start fires takes the new hit's send.
+      if (pending && !channel.pendingTrigger) span.keySend = SpanSend{i, span.keySend.before, channel.sendAmount};
     }
-    span.keySends = span.keySend;
     return key;
   }
   span.keyLevels[0] = keyLevelNow(detector, engine.pads);
   if (early)
-    span.keySends = renderPadSpan(engine.pads[key], span.duck, frames, {span.keyL, span.keyR, span.keyLevels + 1},
-                                  span.keySend);
+    span.keySend = renderPadSpan(engine.pads[key], span.duck, frames, {span.keyL, span.keyR, span.keyLevels + 1});
   else
     std::fill_n(span.keyLevels + 1, frames - 1, span.keyLevels[0]);
   sidechainSpan(detector, span.keyLevels, frames, rate, gains);
@@ -102,10 +104,10 @@ void renderPads(Engine& engine, const BlockOutputs& out, int start, int frames, 
     if (!padRenders(channel, anySolo)) continue;
     const int bus = channel.bus.load();
     if (pad == key) {
-      routePad(engine.mix, out, pad, bus, start, frames, span.keyL, span.keyR, span.keySends);
+      routePad(engine.mix, out, pad, bus, start, frames, span.keyL, span.keyR, span.keySend);
     } else if (!voiceRests(channel)) {
-      const float* sends = renderPadSpan(channel, span.duck, frames, {span.padL, span.padR}, span.padSend);
-      routePad(engine.mix, out, pad, bus, start, frames, span.padL, span.padR, sends);
+      const SpanSend send = renderPadSpan(channel, span.duck, frames, {span.padL, span.padR});
+      routePad(engine.mix, out, pad, bus, start, frames, span.padL, span.padR, send);
     }
   }
 }

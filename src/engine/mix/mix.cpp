@@ -46,26 +46,19 @@ void addDelayReturn(MixState& mix, int frames, bool returned, float mixBack) {
   addScaledSpan(span.masterR, span.returnR, mixBack, frames);
 }
 
-// The send, where it is above the threshold: the sums start at +0, so a sample left out adds nothing.
-void addSend(float* to, const float* from, const float* sends, int frames) {
-  const __m128 threshold = _mm_set1_ps(0.001f);
-  int i = 0;
-  for (; i + 4 <= frames; i += 4) {
-    const __m128 send = _mm_loadu_ps(sends + i);
-    const __m128 sent = _mm_and_ps(_mm_mul_ps(_mm_loadu_ps(from + i), send), _mm_cmpgt_ps(send, threshold));
-    _mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(to + i), sent));
-  }
-  for (; i < frames; ++i)
-    if (sends[i] > 0.001f) to[i] += from[i] * sends[i];
+// The part of the span the send covers, where it is heard at all.
+void addSend(float* to, const float* from, float send, int frames) {
+  if (send > 0.001f) addScaledSpan(to, from, send, frames);
 }
 
 void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int frames, const float* left,
-              const float* right, const float* sends) {
+              const float* right, const SpanSend& send) {
   MixSpan& span = mix.span;
-  if (sends) {
-    addSend(span.sendL, left, sends, frames);
-    addSend(span.sendR, right, sends, frames);
-  }
+  const int split = send.split < frames ? send.split : frames;
+  addSend(span.sendL, left, send.before, split);
+  addSend(span.sendR, right, send.before, split);
+  addSend(span.sendL + split, left + split, send.after, frames - split);
+  addSend(span.sendR + split, right + split, send.after, frames - split);
   const int mode = mix.outputMode.load();
   if (mode == 2 || (mode == 0 && bus == 0)) {
     addSpan(span.masterL, left, frames);

@@ -8,14 +8,19 @@ constexpr int kMaxOutputs = 32;
 constexpr int kScopeRingLength = 1024;
 constexpr int kMixSpanFrames = 256;  // the longest span the voices render in one go
 
+// A pad's delay send over a span: the hit's, which a late start firing at `split` replaces.
+// A span holds at most one such start, as the voice fires its pending start inside it.
+struct SpanSend {
+  int split = kMixSpanFrames;
+  float before = 0.0f, after = 0.0f;
+};
+
 // One span's working sums, sample by sample; the sums of all pads are in pad order.
 struct MixSpan {
   float duck[kMixSpanFrames];                             // the detector's gain
   float padL[kMixSpanFrames], padR[kMixSpanFrames];       // one pad's output
-  float padSend[kMixSpanFrames];                          // and its send, sample by sample
   float keyL[kMixSpanFrames], keyR[kMixSpanFrames];       // the sidechain key's, rendered first
-  float keySend[kMixSpanFrames];                          // and its send after each sample
-  const float* keySends = nullptr;                        // keySend, or null where none is heard
+  SpanSend keySend;                                       // and its send
   float keyLevels[kMixSpanFrames + 1];                    // its level the detector reads at each sample
   float masterL[kMixSpanFrames], masterR[kMixSpanFrames];  // into the master chain
   float sendL[kMixSpanFrames], sendR[kMixSpanFrames];     // into the send delay
@@ -56,11 +61,10 @@ struct BlockPeaks {
 void clearOutputs(const BlockOutputs& out, int frames);
 // The master volume of each sample of the span into span.volume: a 5 ms glide toward the target.
 void glideMasterVolume(MixState& mix, int frames);
-// A pad's output over the span, with its send (null where none is heard), into the span's sums and
-// into the output pair the output mode routes the pad on `bus` to; `start` is the span's first
-// frame in the block.
+// A pad's output over the span, with its send, into the span's sums and into the output pair the
+// output mode routes the pad on `bus` to; `start` is the span's first frame in the block.
 void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int frames, const float* left,
-              const float* right, const float* sends);
+              const float* right, const SpanSend& send);
 // Modes 0 and 2: the span's master sums, with the delay's return weighted by `mixBack` (none when
 // `returned` is false), into the master chain's input.
 void addDelayReturn(MixState& mix, int frames, bool returned, float mixBack);
