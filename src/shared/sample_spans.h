@@ -69,6 +69,9 @@ inline bool anyLaneOfSpan(const float* x, int frames, Lanes lanes) {
   return _mm_movemask_epi8(found) != 0;
 }
 
+// Some x[i] is NaN or infinite.
+inline bool spanHasNonFinite(const float* x, int frames) { return anyLaneOfSpan(x, frames, nonFiniteLanes); }
+
 // Some x[i] is NaN or infinite, or -0.
 inline bool spanHasNonFiniteOrNegativeZero(const float* x, int frames) {
   return anyLaneOfSpan(x, frames, [](__m128i bits) { return _mm_or_si128(nonFiniteLanes(bits), negativeZeroLanes(bits)); });
@@ -79,4 +82,22 @@ inline bool spanIsSilent(const float* x, int frames) {
   return !anyLaneOfSpan(x, frames, [](__m128i bits) {
     return _mm_andnot_si128(_mm_or_si128(zeroLanes(bits), nonFiniteLanes(bits)), _mm_set1_epi32(-1));
   });
+}
+
+// Every x[i] is nonzero and no larger in magnitude than `bound` (so not NaN either).
+inline bool spanIsNonZeroWithin(const float* x, int frames, float bound) {
+  const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 zero = _mm_setzero_ps(), limit = _mm_set1_ps(bound);
+  __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  int i = 0;
+  for (; i + 4 <= frames; i += 4) {
+    const __m128 magnitude = _mm_and_ps(_mm_loadu_ps(x + i), magnitudeBits);
+    inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmpgt_ps(magnitude, zero), _mm_cmple_ps(magnitude, limit)));
+  }
+  bool all = _mm_movemask_ps(inside) == 0xF;
+  for (; i < frames; ++i) {
+    const float magnitude = x[i] < 0.0f ? -x[i] : x[i];
+    all = all && magnitude > 0.0f && magnitude <= bound;
+  }
+  return all;
 }

@@ -11,6 +11,7 @@
 #include "engine/eq/eq_process.h"
 #include "engine/voice/voice.h"
 #include "engine/voice/voice_steps.h"
+#include "shared/sample_spans.h"
 
 namespace {
 
@@ -111,7 +112,8 @@ template <typename Bands, VoiceRead Read>
 int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
   Bands bands{channel.eq};
   VoiceHot hot = voiceHotOf(channel);
-  const VoiceParams params = voiceParamsOf(channel);
+  VoiceParams params = voiceParamsOf(channel);
+  params.ducks = params.duck != 0.0f || spanHasNonFinite(duckGains, count);
   const __m128 steady = steadyPanGains(params);
   const __m128* steadyPan = glidesArrived(hot, params) ? &steady : nullptr;
   __m128 lastOut = pairOf(channel.lastOutL, channel.lastOutR);
@@ -151,11 +153,27 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
   return u;
 }
 
+// A run at whole frames from a whole-frame position: true when each frame the interpolation can
+// touch in up to `count` reads is nonzero and moderate, so that every read is the frame itself.
+bool wholeFramesReadAsThemselves(const PadChannel& channel, int count) {
+  const double pos = channel.playPos, rate = channel.playRate;
+  if (pos != std::trunc(pos) || rate != std::trunc(rate)) return false;
+  const double travel = rate * (count - 1);
+  const double lowest = channel.reverse ? pos - travel : pos, highest = channel.reverse ? pos : pos + travel;
+  const double last = channel.lastFrame;
+  // The taps of the reads from lowest to highest, held to the sample as the interpolation holds them.
+  const auto first = static_cast<std::size_t>(lowest > 1.0 ? lowest - 1.0 : 0.0);
+  const auto end = static_cast<std::size_t>((highest + 2.0 < last ? highest + 2.0 : last) + 1.0);
+  const PadSample& sample = channel.sample;
+  const int frames = static_cast<int>(end - first);
+  return spanIsNonZeroWithin(sample.left.data() + first, frames, kModerateTap) &&
+         spanIsNonZeroWithin(sample.right.data() + first, frames, kModerateTap);
+}
+
 // The run for the way its read position moves.
 template <typename Bands>
 int soundRunReading(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
-  const bool wholeFrames = channel.playPos == std::trunc(channel.playPos) && channel.playRate == std::trunc(channel.playRate);
-  if (wholeFrames) return soundRun<Bands, VoiceRead::WholeFrames>(channel, duckGains, count, to);
+  if (wholeFramesReadAsThemselves(channel, count)) return soundRun<Bands, VoiceRead::WholeFrames>(channel, duckGains, count, to);
   return soundRun<Bands, VoiceRead::Interpolated>(channel, duckGains, count, to);
 }
 

@@ -40,6 +40,7 @@ struct VoiceParams {
   std::uint32_t gateLength, attackSamples, decaySamples, releaseSamples;
   float sustainLevel, decayCoef, releaseCoef;
   float velocity, volume, pan, smoothCoef, panOffset, duck;
+  bool ducks;  // false where the depth is 0 and every gain finite: the depth's factor is then exactly 1
   __m128 fade;  // fadeL, fadeR
   int filterMode;
   SvfLanes filter;
@@ -89,6 +90,7 @@ enum VoiceStep : int { VoiceSounding, VoiceLastSample, VoiceEnded };
           channel.smoothCoef,
           channel.panOffset,
           channel.duck.load(),
+          true,
           pairOf(channel.fadeL, channel.fadeR),
           channel.filterModeLatched,
           svfLanesOf(channel.filter)};
@@ -200,24 +202,10 @@ inline void restSilently(PadChannel& channel) {
   return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(b, tt)), tt), c), tt), y1);
 }
 
-// At a whole-frame position (t = 0) the curve passes through the frame itself: exactly, where that
+// At a whole-frame position (t = 0) the curve passes through the frame itself, exactly, where that
 // frame is not zero (a zero takes its sign from the other terms) and no tap is large enough for a
-// term to overflow.
-[[gnu::always_inline]] inline __m128 wholeFrame(const VoiceParams& p, std::uint32_t i) {
-  if (i >= 1 && p.last - i >= 2) [[likely]] {
-    const __m128 left = _mm_loadu_ps(p.left + (i - 1));
-    const __m128 right = _mm_loadu_ps(p.right + (i - 1));
-    const __m128 frame = upperPair(_mm_unpacklo_ps(left, right));
-    const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 bound = _mm_set1_ps(1e37f);
-    const __m128 moderate = _mm_and_ps(_mm_cmple_ps(_mm_and_ps(left, magnitudeBits), bound),
-                                       _mm_cmple_ps(_mm_and_ps(right, magnitudeBits), bound));
-    const int nonZero = _mm_movemask_ps(_mm_cmpneq_ps(frame, _mm_setzero_ps()));
-    if (_mm_movemask_ps(moderate) == 0xF && (nonZero & 3) == 3) [[likely]]
-      return frame;
-  }
-  return catmullRom(p, i, 0.0f);
-}
+// term to overflow; wholeFramesReadAsThemselves finds runs where that holds for every read.
+constexpr float kModerateTap = 1e37f;
 
 // NaN, infinities, negatives and -0 read from +0; beyond the last frame, the last frame.
 [[gnu::always_inline]] inline double readablePosition(double pos, double lastFrame) {
@@ -232,7 +220,8 @@ inline void restSilently(PadChannel& channel) {
 }
 
 // How a step reads: from any position, interpolating; from a readable one, interpolating; or from
-// a readable whole-frame position that a whole-frame rate keeps whole.
+// a readable whole-frame position that a whole-frame rate keeps whole, where every frame the run
+// can reach reads as itself.
 enum class VoiceRead { FromAnyPosition, Interpolated, WholeFrames };
 
 // Reads the frame pair at playPos, then advances it; `done` once the region is played.
@@ -240,7 +229,7 @@ template <VoiceRead Read>
 [[gnu::always_inline]] inline __m128 readAndAdvance(VoiceHot& h, const VoiceParams& p, bool& done) {
   double pos = Read == VoiceRead::FromAnyPosition ? readablePosition(h.playPos, p.lastFrame) : h.playPos;
   const auto i = static_cast<std::uint32_t>(pos);
-  const __m128 pair = Read == VoiceRead::WholeFrames ? wholeFrame(p, i) : catmullRom(p, i, static_cast<float>(pos - i));
+  const __m128 pair = Read == VoiceRead::WholeFrames ? framePair(p, i) : catmullRom(p, i, static_cast<float>(pos - i));
   done = p.reverse ? (pos -= p.playRate) < p.stopBelow : (pos += p.playRate) >= p.stopFrom;
   h.playPos = pos;
   return pair;
@@ -288,7 +277,7 @@ template <VoiceRead Read>
     h.smoothedPan = glide(h.smoothedPan, p.pan, p.smoothCoef);
     pan = panGains(h.smoothedPan + p.panOffset);
   }
-  const float duckDepth = limit(1.0f - (1.0f - duckGain) * p.duck, 0.0f, 1.0f);
+  const float duckDepth = p.ducks ? limit(1.0f - (1.0f - duckGain) * p.duck, 0.0f, 1.0f) : 1.0f;
   const float gain = level * p.velocity * h.smoothedVol * duckDepth;
   out = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gain), filtered), pan);
   if (h.fadeCount > 0) {

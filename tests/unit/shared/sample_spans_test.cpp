@@ -71,6 +71,19 @@ TEST_P(SampleSpans, FaultsAndSilenceAreFoundAnywhere) {
   }
 }
 
+TEST_P(SampleSpans, NonZeroWithinRefusesAZeroALargeValueOrAFaultAnywhere) {
+  const int frames = GetParam();
+  const std::vector<float> clean = ramp(frames, 0.5f);
+  EXPECT_TRUE(spanIsNonZeroWithin(clean.data(), frames, 0.5f));
+  EXPECT_FALSE(spanIsNonZeroWithin(clean.data(), frames, 0.01f));
+  for (int at = 0; at < frames; ++at)
+    for (const float refused : {0.0f, -0.0f, 0.6f, -0.6f, kNaN, -std::numeric_limits<float>::infinity()}) {
+      std::vector<float> x = clean;
+      x[static_cast<std::size_t>(at)] = refused;
+      EXPECT_FALSE(spanIsNonZeroWithin(x.data(), frames, 0.5f)) << at << " " << refused;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, SampleSpans, ::testing::Values(1, 3, 4, 7, 8, 13));
 
 }  // namespace
