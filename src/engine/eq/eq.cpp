@@ -64,19 +64,42 @@ __m128 settle(Band& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
 constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
 
 
-// The bands in use over a chunk of pairs, band after band: each band's memory stays in registers
-// for the chunk, and each band sees every sample as it would sample by sample.
-void runBandsOverChunk(EqChain& chain, __m128* pairs, int frames) {
+}  // namespace
+
+namespace {
+
+template <int N, bool Filtered>
+void runGroupOverPairs(EqChain& chain, int first, __m128* pairs, int frames) {
+  EqBandGroup<N, Filtered> group(chain, first);
+  for (int i = 0; i < frames; ++i) pairs[i] = group.run(pairs[i]);
+  group.keep();
+}
+
+template <int N>
+void runGroupOverPairs(EqChain& chain, int first, __m128* pairs, int frames) {
+  bool filtered = true;
+  for (int b = first; b < first + N; ++b) filtered = filtered && chain.runningKind[b] == EqRunFiltered;
+  if (filtered)
+    runGroupOverPairs<N, true>(chain, first, pairs, frames);
+  else
+    runGroupOverPairs<N, false>(chain, first, pairs, frames);
+}
+
+}  // namespace
+
+void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
   for (int i = 0; i < frames; ++i) pairs[i] = finiteOrZero(pairs[i]);
-  for (int b = 0; b < chain.runningCount; ++b) {
-    const auto kind = static_cast<EqRunKind>(chain.runningKind[b]);
-    if (kind == EqRunSkipped) continue;
-    EqRunningBand& band = chain.running[b];
-    EqBandMemory memory = bandMemoryOf(band);
-    for (int i = 0; i < frames; ++i) pairs[i] = stepBand(band, memory, LaneCoefficients{band}, kind, pairs[i]);
-    keepBandMemory(band, memory);
+  int first = 0;
+  for (; first + 4 <= chain.runningCount; first += 4) runGroupOverPairs<4>(chain, first, pairs, frames);
+  switch (chain.runningCount - first) {
+    case 3: runGroupOverPairs<3>(chain, first, pairs, frames); break;
+    case 2: runGroupOverPairs<2>(chain, first, pairs, frames); break;
+    case 1: runGroupOverPairs<1>(chain, first, pairs, frames); break;
+    default: break;
   }
 }
+
+namespace {
 
 void processEqChunk(EqChain& chain, float* left, float* right, int frames) {
   // Every sample finite and none -0: a chain at rest hands them all on unchanged.
@@ -89,7 +112,7 @@ void processEqChunk(EqChain& chain, float* left, float* right, int frames) {
   }
   __m128 pairs[kSpanChunk];
   for (int i = 0; i < frames; ++i) pairs[i] = pairOf(left[i], right[i]);
-  runBandsOverChunk(chain, pairs, frames);
+  runBandsOverPairs(chain, pairs, frames);
   for (int i = 0; i < frames; ++i) {
     left[i] = leftOf(pairs[i]);
     right[i] = rightOf(pairs[i]);

@@ -3,6 +3,8 @@
 // sample read to its last band.
 #pragma once
 
+#include <utility>
+
 #include "engine/eq/eq.h"
 #include "shared/stereo_pair.h"
 
@@ -114,6 +116,48 @@ template <typename Band, typename Coefficients>
   }
   return pair;
 }
+
+template <int N, typename F>
+[[gnu::always_inline]] inline void forEachOf(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) { (f.template operator()<I>(), ...); }(
+      std::make_integer_sequence<int, N>{});
+}
+
+// N running bands from `first`, their memory in local variables while they filter a run; with
+// Filtered, every one of them filters in full, so no band's kind need be looked at.
+template <int N, bool Filtered = false>
+struct EqBandGroup {
+  EqRunningBand* bands;
+  EqBandMemory memory[N];
+  EqRunKind kinds[N];
+
+  EqBandGroup(EqChain& chain, int first) : bands(chain.running + first) {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      memory[I] = bandMemoryOf(bands[I]);
+      kinds[I] = static_cast<EqRunKind>(chain.runningKind[first + I]);
+    });
+  }
+  // A finite pair through the group's bands in order.
+  [[gnu::always_inline]] __m128 run(__m128 pair) {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      if (Filtered)
+        pair = stepBand(bands[I], memory[I], LaneCoefficients{bands[I]}, EqRunFiltered, pair);
+      else if (kinds[I] != EqRunSkipped)
+        pair = stepBand(bands[I], memory[I], LaneCoefficients{bands[I]}, kinds[I], pair);
+    });
+    return pair;
+  }
+  void keep() {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) { keepBandMemory(bands[I], memory[I]); });
+  }
+};
+
+// The bands in use, with the list already taken, over a run of pairs in place, four bands at a
+// time: a group's memory stays in registers for the run, and its bands overlap from sample to
+// sample; each band sees every sample as it would sample by sample.
+// each band's memory stays in registers for the run, and each band sees every sample as it would
+// sample by sample.
+void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames);
 
 // The newest list, then its bands.
 [[gnu::always_inline]] inline __m128 runEqBands(EqChain& chain, __m128 pair) {

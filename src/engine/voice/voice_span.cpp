@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "engine/eq/eq_process.h"
@@ -31,32 +32,45 @@ void renderOneSample(PadChannel& channel, float duckGain, SpanOutput out) {
   if (out.levels) *out.levels = detectedLevel(channel);
 }
 
-template <int N, typename F>
-[[gnu::always_inline]] inline void forEachBand(F&& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) { (f.template operator()<I>(), ...); }(
-      std::make_integer_sequence<int, N>{});
-}
+// Each policy below either runs a sounding sample's pair through the bands at once (run), or
+// holds the run's pairs and their volumes and filters them band after band once the run is over.
+struct BandsAtOnce {
+  static constexpr bool kAfterTheRun = false;
+  static constexpr int kLongestRun = std::numeric_limits<int>::max();
+};
+
+// More bands than registers hold: each band over the whole run in turn keeps its memory in
+// registers, where sample after sample through every band would load and store all of it.
+struct BandsAfterTheRun {
+  static constexpr bool kAfterTheRun = true;
+  static constexpr int kLongestRun = 256;
+  EqChain& chain;
+  __m128 pairs[kLongestRun];
+  float volumes[kLongestRun];
+  int held = 0;
+
+  explicit BandsAfterTheRun(EqChain& c) : chain(c) {}
+  [[gnu::always_inline]] void hold(__m128 pair, float volume) {
+    pairs[held] = pair;
+    volumes[held] = volume;
+    ++held;
+  }
+  void filter() { runBandsOverPairs(chain, pairs, held); }
+  void keep() {}
+  bool steady() const { return true; }
+};
 
 // Without bands the pair passes untouched.
-struct NoBands {
+struct NoBands : BandsAtOnce {
   explicit NoBands(EqChain&) {}
   __m128 run(__m128 pair) { return pair; }
   void keep() {}
   bool steady() const { return true; }
 };
 
-// The running list as runRunningBands takes it, memory in the bands.
-struct BandsInMemory {
-  EqChain& chain;
-  explicit BandsInMemory(EqChain& c) : chain(c) {}
-  [[gnu::always_inline]] __m128 run(__m128 pair) { return runRunningBands(chain, pair); }
-  void keep() {}
-  bool steady() const { return true; }
-};
-
 // A chain at rest passes the pair on; the sample that ends the rest runs through the bands
 // themselves and ends the run, so that the next one takes the bands as they then are.
-struct BandsAtRest {
+struct BandsAtRest : BandsAtOnce {
   EqChain& chain;
   EqRestHistory history;
   bool resting = true;
@@ -80,37 +94,29 @@ struct BandsAtRest {
 
 // N running bands, their memory in local variables for the span.
 template <int N>
-struct BandsInRegisters {
-  EqChain& chain;
-  EqBandMemory memory[N];
-  EqRunKind kinds[N];
+struct BandsInRegisters : BandsAtOnce {
+  EqBandGroup<N> group;
 
-  explicit BandsInRegisters(EqChain& c) : chain(c) {
-    forEachBand<N>([&]<int I>() {
-      memory[I] = bandMemoryOf(chain.running[I]);
-      kinds[I] = static_cast<EqRunKind>(chain.runningKind[I]);
-    });
-  }
-  [[gnu::always_inline]] __m128 run(__m128 pair) {
-    pair = finiteOrZero(pair);
-    forEachBand<N>([&]<int I>() {
-      if (kinds[I] != EqRunSkipped) {
-        EqRunningBand& band = chain.running[I];
-        pair = stepBand(band, memory[I], LaneCoefficients{band}, kinds[I], pair);
-      }
-    });
-    return pair;
-  }
-  void keep() {
-    forEachBand<N>([&]<int I>() { keepBandMemory(chain.running[I], memory[I]); });
-  }
+  explicit BandsInRegisters(EqChain& c) : group(c, 0) {}
+  [[gnu::always_inline]] __m128 run(__m128 pair) { return group.run(finiteOrZero(pair)); }
+  void keep() { group.keep(); }
   bool steady() const { return true; }
 };
+
+// One sample as the mixer takes it: the pair after the EQ, added to +0 as renderVoice's sums are
+// (so that a -0 leaves as +0), times the volume; and its level for the detector.
+[[gnu::always_inline]] inline void emit(SpanOutput to, int u, __m128 out, float volume, VoiceStep step) {
+  const __m128 scaled = _mm_mul_ps(_mm_add_ps(_mm_setzero_ps(), out), _mm_set1_ps(volume));
+  to.left[u] = leftOf(scaled);
+  to.right[u] = rightOf(scaled);
+  if (to.levels) to.levels[u] = step == VoiceSounding ? outputLevelOf(leftOf(out), rightOf(out)) : 0.0f;
+}
 
 // The sounding voice until the span or the voice ends; the samples rendered.
 template <typename Bands, VoiceRead Read>
 int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
   Bands bands{channel.eq};
+  if (count > Bands::kLongestRun) count = Bands::kLongestRun;
   VoiceHot hot = voiceHotOf(channel);
   VoiceParams params = voiceParamsOf(channel);
   params.ducks = params.duck != 0.0f || spanHasNonFinite(duckGains, count);
@@ -129,18 +135,23 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
       if (to.levels) to.levels[u] = 0.0f;
     } else {
       lastOut = out;
-      out = bands.run(out);
-      // Added to +0 as renderVoice's sums are, so that a -0 leaves as +0.
-      const __m128 sum = _mm_add_ps(_mm_setzero_ps(), out);
-      const __m128 volume = _mm_set1_ps(hot.smoothedVol);
-      const __m128 scaled = _mm_mul_ps(sum, volume);
-      to.left[u] = leftOf(scaled);
-      to.right[u] = rightOf(scaled);
-      if (to.levels) to.levels[u] = step == VoiceSounding ? outputLevelOf(leftOf(out), rightOf(out)) : 0.0f;
-      lastAfterEq = out;
+      if constexpr (Bands::kAfterTheRun) {
+        bands.hold(out, hot.smoothedVol);
+      } else {
+        out = bands.run(out);
+        emit(to, u, out, hot.smoothedVol, step);
+        lastAfterEq = out;
+      }
       sounded = true;
     }
   } while (++u < count && step == VoiceSounding && bands.steady());
+  if constexpr (Bands::kAfterTheRun) {
+    bands.filter();
+    // Every held sample sounded on; only the run's last may have ended the voice after it.
+    for (int k = 0; k < bands.held; ++k)
+      emit(to, k, bands.pairs[k], bands.volumes[k], k + 1 < bands.held || step == VoiceEnded ? VoiceSounding : step);
+    if (bands.held > 0) lastAfterEq = bands.pairs[bands.held - 1];
+  }
   keepVoiceHot(channel, hot);
   bands.keep();
   channel.lastOutL = leftOf(lastOut);
@@ -202,7 +213,7 @@ int renderRun(PadChannel& channel, const float* duckGains, int count, SpanOutput
   const int bandCount = eq.runningCount;
   if (bandCount == 0) return soundRunReading<NoBands>(channel, duckGains, count, to);
   if (eqChainAtRest(eq)) return soundRunReading<BandsAtRest>(channel, duckGains, count, to);
-  if (bandCount > kBandsInRegisters) return soundRunReading<BandsInMemory>(channel, duckGains, count, to);
+  if (bandCount > kBandsInRegisters) return soundRunReading<BandsAfterTheRun>(channel, duckGains, count, to);
   return soundRunInRegisters(channel, duckGains, count, to);
 }
 
