@@ -126,10 +126,11 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
   __m128 lastAfterEq = _mm_setzero_ps();
   bool sounded = false;
   VoiceStep step = VoiceSounding;
+  CatmullTerms terms;
   int u = 0;
   do {
     __m128 out;
-    step = stepVoice<Read>(hot, params, duckGains[u], steadyPan, out);
+    step = stepVoice<Read>(hot, params, terms, duckGains[u], steadyPan, out);
     if (step == VoiceEnded) {
       to.left[u] = to.right[u] = 0.0f * hot.smoothedVol;
       if (to.levels) to.levels[u] = 0.0f;
