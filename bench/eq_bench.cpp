@@ -1,4 +1,5 @@
-// Cost of one EQ band per stereo sample, and of the default four-band chain, at 44100 Hz.
+// Cost of one EQ band per stereo sample, of the default four-band chain, and of chains a span at a
+// time, at 44100 Hz.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -56,6 +57,26 @@ void BM_EqChainSample(benchmark::State& state) {
   reportRealTime(state);
 }
 
+// A span of 256 samples through the chain at once; range(0): bands in use, each with gain (0: the
+// four default bands at rest).
+void BM_EqSpan(benchmark::State& state) {
+  auto chain = std::make_unique<EqChain>();
+  installDefaultEqBands(*chain, kBenchRate);
+  const int bands = static_cast<int>(state.range(0));
+  if (bands > 0) setEqBandCount(*chain, bands);
+  for (int band = 0; band < bands; ++band) setEqGain(*chain, band, band % 2 ? -3.0f : 3.0f);
+  const std::vector<float> input = benchNoise(kBlockFrames, 23u);
+  std::vector<float> left(kBlockFrames), right(kBlockFrames);
+  for (auto _ : state) {
+    for (int n = 0; n < kBlockFrames; ++n) left[n] = input[n], right[n] = -input[n];
+    for (int first = 0; first < kBlockFrames; first += 256) processEqSpan(*chain, &left[first], &right[first], 256);
+    benchmark::DoNotOptimize(left.data());
+    benchmark::ClobberMemory();
+  }
+  reportRealTime(state);
+}
+
+BENCHMARK(BM_EqSpan)->ArgName("bands")->Arg(0)->Arg(4)->Arg(24);
 BENCHMARK(BM_EqBandSample)->ArgName("gainDb")->Arg(0)->Arg(6);
 BENCHMARK(BM_EqChainSample)->ArgName("shaped")->Arg(0)->Arg(1);
 
