@@ -37,10 +37,11 @@ void tuneFollower(SidechainState& state, float hostRate) {
   }
 }
 
-void follow(SidechainState& state, float level) {
-  const float coef = level > state.scEnvelope ? state.attackCoef : state.releaseCoef;
-  state.scEnvelope = (1.0f - coef) * level + coef * state.scEnvelope;
-  if (!std::isfinite(state.scEnvelope)) state.scEnvelope = 0.0f;
+// The envelope's step toward the key's level.
+float follow(float envelope, float level, float attackCoef, float releaseCoef) {
+  const float coef = level > envelope ? attackCoef : releaseCoef;
+  envelope = (1.0f - coef) * level + coef * envelope;
+  return std::isfinite(envelope) ? envelope : 0.0f;
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ float keyLevelNow(const SidechainState& state, const PadChannel (&pads)[kPadCoun
 
 float sidechainGain(SidechainState& state, const PadChannel (&pads)[kPadCount], float hostRate) {
   tuneFollower(state, hostRate);
-  follow(state, keyLevelNow(state, pads));
+  state.scEnvelope = follow(state.scEnvelope, keyLevelNow(state, pads), state.attackCoef, state.releaseCoef);
   const float gain = compressorGain(state.scEnvelope, state.scThresholdDb.load(std::memory_order_relaxed),
                                     state.scRatio.load(std::memory_order_relaxed));
   state.scGain.store(gain, std::memory_order_relaxed);
@@ -67,11 +68,15 @@ void sidechainSpan(SidechainState& state, const float* keyLevels, int frames, fl
   tuneFollower(state, hostRate);
   const float thresholdDb = state.scThresholdDb.load(std::memory_order_relaxed);
   const float ratio = state.scRatio.load(std::memory_order_relaxed);
+  // In locals for the loop: the gains written could otherwise be the state's own fields.
+  const float attackCoef = state.attackCoef, releaseCoef = state.releaseCoef;
+  float envelope = state.scEnvelope;
   for (int i = 0; i < frames; ++i) {
     const float level = keyLevels[i];
-    follow(state, std::isfinite(level) ? level : 0.0f);
-    if (gains) gains[i] = compressorGain(state.scEnvelope, thresholdDb, ratio);
+    envelope = follow(envelope, std::isfinite(level) ? level : 0.0f, attackCoef, releaseCoef);
+    if (gains) gains[i] = compressorGain(envelope, thresholdDb, ratio);
   }
-  const float last = gains ? gains[frames - 1] : compressorGain(state.scEnvelope, thresholdDb, ratio);
+  state.scEnvelope = envelope;
+  const float last = gains ? gains[frames - 1] : compressorGain(envelope, thresholdDb, ratio);
   state.scGain.store(last, std::memory_order_relaxed);
 }

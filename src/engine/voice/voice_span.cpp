@@ -128,7 +128,7 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
   VoiceStep step = VoiceSounding;
   CatmullTerms terms;
   int u = 0;
-  do {
+  for (;;) {
     __m128 out;
     step = stepVoice<Read>(hot, params, terms, duckGains[u], steadyPan, out);
     if (step == VoiceEnded) {
@@ -145,7 +145,9 @@ int soundRun(PadChannel& channel, const float* duckGains, int count, SpanOutput 
       }
       sounded = true;
     }
-  } while (++u < count && step == VoiceSounding && bands.steady());
+    ++u;
+    if (step != VoiceSounding || u == count || !bands.steady()) break;
+  }
   if constexpr (Bands::kAfterTheRun) {
     bands.filter();
     // Every held sample sounded on; only the run's last may have ended the voice after it.
