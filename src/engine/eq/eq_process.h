@@ -119,7 +119,7 @@ template <typename Band, typename Coefficients>
 
 template <int N, typename F>
 [[gnu::always_inline]] inline void forEachOf(F&& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) { (f.template operator()<I>(), ...); }(
+  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) { (f.template operator()<I>(), ...); }(
       std::make_integer_sequence<int, N>{});
 }
 
@@ -155,8 +155,6 @@ struct EqBandGroup {
 // The bands in use, with the list already taken, over a run of pairs in place, four bands at a
 // time: a group's memory stays in registers for the run, and its bands overlap from sample to
 // sample; each band sees every sample as it would sample by sample.
-// each band's memory stays in registers for the run, and each band sees every sample as it would
-// sample by sample.
 void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames);
 
 // The newest list, then its bands.
