@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench_noise.h"
+#include "real_time.h"
 #include "engine/delay/delay.h"
 
 namespace {
@@ -29,9 +30,7 @@ void BM_DelayCharacter(benchmark::State& state) {
       benchmark::DoNotOptimize(outR);
     }
   }
-  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
-  state.SetItemsProcessed(static_cast<int64_t>(frames));
-  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
+  reportRealTime(state, kBlockFrames, kBenchRate);
 }
 
 // A drained delay over spans of silent send, the span form's idle path; range(0): delay type.
@@ -47,9 +46,7 @@ void BM_DelayDrainedSpan(benchmark::State& state) {
       benchmark::DoNotOptimize(delaySpan(*delay, &silence[first], &silence[first], 256, kBenchRate, 120.0, &outL[first],
                                          &outR[first]));
   }
-  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
-  state.SetItemsProcessed(static_cast<int64_t>(frames));
-  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
+  reportRealTime(state, kBlockFrames, kBenchRate);
 }
 
 BENCHMARK(BM_DelayDrainedSpan)->ArgName("type")->DenseRange(kDelayBbd, kDelayShimmer);

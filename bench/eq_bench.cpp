@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "bench_noise.h"
+#include "real_time.h"
 #include "engine/eq/eq.h"
 
 namespace {
 
 constexpr float kBenchRate = 44100.0f;
 constexpr int kBlockFrames = 512;
-
-// One item = one stereo sample; xRealTime as a multiple of real time at 44100 Hz.
-void reportRealTime(benchmark::State& state) {
-  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
-  state.SetItemsProcessed(static_cast<int64_t>(frames));
-  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
-}
 
 // range(0): gain in dB of a 1 kHz bell; 0 dB runs the exact pass-through shortcut.
 void BM_EqBandSample(benchmark::State& state) {
@@ -36,7 +30,7 @@ void BM_EqBandSample(benchmark::State& state) {
       benchmark::DoNotOptimize(r);
     }
   }
-  reportRealTime(state);
+  reportRealTime(state, kBlockFrames, kBenchRate);
 }
 
 // range(0): 1 to give the four default bands gain, 0 to leave them at 0 dB.
@@ -54,7 +48,7 @@ void BM_EqChainSample(benchmark::State& state) {
       benchmark::DoNotOptimize(r);
     }
   }
-  reportRealTime(state);
+  reportRealTime(state, kBlockFrames, kBenchRate);
 }
 
 // A span of 256 samples through the chain at once; range(0): bands in use, each with gain (0: the
@@ -73,7 +67,7 @@ void BM_EqSpan(benchmark::State& state) {
     benchmark::DoNotOptimize(left.data());
     benchmark::ClobberMemory();
   }
-  reportRealTime(state);
+  reportRealTime(state, kBlockFrames, kBenchRate);
 }
 
 BENCHMARK(BM_EqSpan)->ArgName("bands")->Arg(0)->Arg(4)->Arg(24);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench_noise.h"
+#include "real_time.h"
 #include "engine/master/glue.h"
 #include "engine/master/safety_clip.h"
 #include "engine/mix/mix.h"
@@ -14,11 +15,6 @@ namespace {
 constexpr float kBenchRate = 44100.0f;
 constexpr int kSpan = 256;
 
-void reportRealTime(benchmark::State& state) {
-  const double frames = static_cast<double>(state.iterations()) * kSpan;
-  state.SetItemsProcessed(static_cast<int64_t>(frames));
-  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
-}
 
 // range(0): 1 for loud noise (every step a quotient), 0 for silence.
 void BM_SafetyClipSpan(benchmark::State& state) {
@@ -31,7 +27,7 @@ void BM_SafetyClipSpan(benchmark::State& state) {
     benchmark::DoNotOptimize(outL.data());
     benchmark::ClobberMemory();
   }
-  reportRealTime(state);
+  reportRealTime(state, kSpan, kBenchRate);
 }
 BENCHMARK(BM_SafetyClipSpan)->ArgName("loud")->Arg(0)->Arg(1);
 
@@ -47,7 +43,7 @@ void BM_GlueSpan(benchmark::State& state) {
     benchmark::DoNotOptimize(l.data());
     benchmark::ClobberMemory();
   }
-  reportRealTime(state);
+  reportRealTime(state, kSpan, kBenchRate);
 }
 BENCHMARK(BM_GlueSpan);
 
@@ -64,7 +60,7 @@ void BM_RoutePad(benchmark::State& state) {
     routePad(mix, out, 3, 0, 0, kSpan, left.data(), right.data(), SpanSend{kSpan, send, send});
     benchmark::ClobberMemory();
   }
-  reportRealTime(state);
+  reportRealTime(state, kSpan, kBenchRate);
 }
 BENCHMARK(BM_RoutePad)->ArgName("sends")->Arg(0)->Arg(1);
 
