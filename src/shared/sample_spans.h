@@ -64,7 +64,8 @@ template <typename Lanes>
 inline bool anyLaneOfSpan(const float* x, int frames, Lanes lanes) {
   __m128i found = _mm_setzero_si128();
   int i = 0;
-  for (; i + 4 <= frames; i += 4) found = _mm_or_si128(found, lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i))));
+  for (; i + 4 <= frames; i += 4)
+    found = _mm_or_si128(found, lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i))));
   for (; i < frames; ++i) found = _mm_or_si128(found, lanes(_mm_cvtsi32_si128(std::bit_cast<int>(x[i]))));
   return _mm_movemask_epi8(found) != 0;
 }
@@ -74,7 +75,8 @@ inline bool spanHasNonFinite(const float* x, int frames) { return anyLaneOfSpan(
 
 // Some x[i] is NaN or infinite, or -0.
 inline bool spanHasNonFiniteOrNegativeZero(const float* x, int frames) {
-  return anyLaneOfSpan(x, frames, [](__m128i bits) { return _mm_or_si128(nonFiniteLanes(bits), negativeZeroLanes(bits)); });
+  return anyLaneOfSpan(x, frames,
+                       [](__m128i bits) { return _mm_or_si128(nonFiniteLanes(bits), negativeZeroLanes(bits)); });
 }
 
 // Every x[i] is 0 or not finite: nothing a finite-or-zero reading would hear.

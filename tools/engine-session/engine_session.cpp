@@ -53,7 +53,8 @@ bool parseNumber(const char* text, Number low, Number high, Number& value) {
 int main(int argc, char** argv) {
   int delayType = 0;
   float magic = 0.0f;
-  if (argc != 4 || !parseNumber(argv[1], 0, kDelayTypeCount - 1, delayType) || !parseNumber(argv[2], 0.0f, 1.0f, magic)) {
+  if (argc != 4 || !parseNumber(argv[1], 0, kDelayTypeCount - 1, delayType) ||
+      !parseNumber(argv[2], 0.0f, 1.0f, magic)) {
     std::fputs("usage: engine-session <delay-type 0..4> <magic 0..1> <output.wav>\n", stderr);
     return 2;
   }

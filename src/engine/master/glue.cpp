@@ -67,4 +67,6 @@ void glueSpan(GlueState& state, float* left, float* right, int frames, float amo
   state.right.dc = dc[1];
 }
 
-void glueProcess(GlueState& state, float& left, float& right, float amount) { glueSpan(state, &left, &right, 1, amount); }
+void glueProcess(GlueState& state, float& left, float& right, float amount) {
+  glueSpan(state, &left, &right, 1, amount);
+}

@@ -1,8 +1,8 @@
-// The pad voice over a span of samples between strikes. Its changing state, and the memory
-// of up to four EQ bands, are held in local variables for the whole span; each sample goes through
-// the same steps as renderVoice. A sample where something else happens first (a pending
-// start firing, read bounds to derive, an EQ list to adopt, the sample being edited) goes
-// through renderVoice itself.
+// The pad voice over a span of samples between strikes. Its changing state, and the memory of up
+// to four EQ bands, are held in local variables for the whole span (an EQ at rest holds none, more
+// bands filter after the run); each sample goes through the same steps as renderVoice. A sample
+// where something else happens first (a pending start firing, read bounds to derive, an EQ list
+// to adopt, the sample being edited, a position to make readable) goes through renderVoice itself.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -39,7 +39,7 @@ struct BandsAtOnce {
   static constexpr int kLongestRun = std::numeric_limits<int>::max();
 };
 
-// More bands than registers hold: each band over the whole run in turn keeps its memory in
+// More bands than registers hold: four bands at a time over the whole run keep their memory in
 // registers, where sample after sample through every band would load and store all of it.
 struct BandsAfterTheRun {
   static constexpr bool kAfterTheRun = true;
@@ -187,7 +187,8 @@ bool wholeFramesReadAsThemselves(const PadChannel& channel, int count) {
 // The run for the way its read position moves.
 template <typename Bands>
 int soundRunReading(PadChannel& channel, const float* duckGains, int count, SpanOutput to) {
-  if (wholeFramesReadAsThemselves(channel, count)) return soundRun<Bands, VoiceRead::WholeFrames>(channel, duckGains, count, to);
+  if (wholeFramesReadAsThemselves(channel, count))
+    return soundRun<Bands, VoiceRead::WholeFrames>(channel, duckGains, count, to);
   return soundRun<Bands, VoiceRead::Interpolated>(channel, duckGains, count, to);
 }
 

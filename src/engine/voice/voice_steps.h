@@ -243,7 +243,8 @@ enum class VoiceRead { FromAnyPosition, Interpolated, WholeFrames };
 // Reads the frame pair at playPos, then advances it; `done` once the region is played. `terms`:
 // the curve's terms of the last frames read, kept from sample to sample.
 template <VoiceRead Read>
-[[gnu::always_inline]] inline __m128 readAndAdvance(VoiceHot& h, const VoiceParams& p, CatmullTerms& terms, bool& done) {
+[[gnu::always_inline]] inline __m128 readAndAdvance(VoiceHot& h, const VoiceParams& p, CatmullTerms& terms,
+                                                    bool& done) {
   double pos = Read == VoiceRead::FromAnyPosition ? readablePosition(h.playPos, p.lastFrame) : h.playPos;
   const auto i = static_cast<std::uint32_t>(pos);
   __m128 pair;
@@ -283,8 +284,8 @@ template <VoiceRead Read>
 // gain, pan and the retrigger declick. `out` is the voice's output before its EQ. steadyPan:
 // the steady pan gains once the glides have arrived, else null.
 template <VoiceRead Read>
-[[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, CatmullTerms& terms, float duckGain,
-                                                  const __m128* steadyPan, __m128& out) {
+[[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, CatmullTerms& terms,
+                                                  float duckGain, const __m128* steadyPan, __m128& out) {
   const float level = stepGateAndEnvelope(h, p);
   if (h.envStage == EnvOff) return VoiceEnded;
   bool done;

@@ -420,6 +420,8 @@ TEST_P(EqSpan, FiltersAsSampleBySampleOverAnySpans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, EqSpan, ::testing::ValuesIn(kSpanChains),
-                         [](const ::testing::TestParamInfo<SpanChainCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<SpanChainCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
