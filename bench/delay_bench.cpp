@@ -1,10 +1,12 @@
-// Cost of the send delay per stereo sample, for each character, as a multiple of real time at 44100 Hz.
+// Cost of the send delay per stereo sample, for each character and drained, as a multiple of real
+// time at 44100 Hz.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "bench_noise.h"
+#include "real_time.h"
 #include "engine/delay/delay.h"
 
 namespace {
@@ -28,10 +30,26 @@ void BM_DelayCharacter(benchmark::State& state) {
       benchmark::DoNotOptimize(outR);
     }
   }
-  const double frames = static_cast<double>(state.iterations()) * kBlockFrames;
-  state.SetItemsProcessed(static_cast<int64_t>(frames));
-  state.counters["xRealTime"] = benchmark::Counter(frames / kBenchRate, benchmark::Counter::kIsRate);
+  reportRealTime(state, kBlockFrames, kBenchRate);
 }
+
+// A drained delay over spans of silent send, the span form's idle path; range(0): delay type.
+void BM_DelayDrainedSpan(benchmark::State& state) {
+  auto delay = std::make_unique<SendDelay>();
+  delayClear(*delay);
+  delayReset(*delay, kBenchRate);
+  delay->delayType = static_cast<int>(state.range(0));
+  std::vector<float> silence(kBlockFrames), outL(kBlockFrames), outR(kBlockFrames);
+  for (int n = 0; n < 2 * kDelayLineLength; ++n) delayProcess(*delay, 0.0f, 0.0f, kBenchRate, 120.0, outL[0], outR[0]);
+  for (auto _ : state) {
+    for (int first = 0; first < kBlockFrames; first += 256)
+      benchmark::DoNotOptimize(delaySpan(*delay, &silence[first], &silence[first], 256, kBenchRate, 120.0, &outL[first],
+                                         &outR[first]));
+  }
+  reportRealTime(state, kBlockFrames, kBenchRate);
+}
+
+BENCHMARK(BM_DelayDrainedSpan)->ArgName("type")->DenseRange(kDelayBbd, kDelayShimmer);
 
 BENCHMARK(BM_DelayCharacter)
     ->ArgNames({"type", "feedback%", "noise"})

@@ -8,6 +8,7 @@
 #include "engine/delay/delay.h"
 #include "engine/eq_addressing.h"
 #include "engine/render_loop.h"
+#include "engine/voice/voice.h"
 #include "host/plugin_instance.h"
 
 namespace {
@@ -68,6 +69,25 @@ void BM_RenderFactoryGroove(benchmark::State& state) {
   reportRealTime(state);
 }
 BENCHMARK(BM_RenderFactoryGroove);
+
+// range(0) pads, from pad 1 on, struck together every 16th note at 120 BPM, the transport stopped.
+void BM_RenderPadsStruck(benchmark::State& state) {
+  RenderRig rig;
+  const int pads = static_cast<int>(state.range(0));
+  constexpr int kSixteenth = 5512;  // samples at 44100 Hz
+  int sinceStrike = kSixteenth;
+  const VoiceStart start{1.0f, static_cast<float>(kRate), 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+  for (auto _ : state) {
+    if ((sinceStrike += kBlock) >= kSixteenth) {
+      sinceStrike -= kSixteenth;
+      for (int pad = 0; pad < pads; ++pad) triggerPad(rig.instance->engine, pad, start, 0.0f, 0.0);
+    }
+    rig.render(false);
+    benchmark::ClobberMemory();
+  }
+  reportRealTime(state);
+}
+BENCHMARK(BM_RenderPadsStruck)->ArgName("pads")->Arg(1)->Arg(4)->Arg(16);
 
 // All 16 pads struck on every step, 24 active bands on every EQ, MAGIC at 1, shimmer with full feedback.
 void loadWorstCase(PluginInstance& instance) {

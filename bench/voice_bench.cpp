@@ -76,7 +76,7 @@ void BM_VoiceSpan(benchmark::State& state) {
   std::vector<float> duck(kBlockFrames, 0.8f), left(kBlockFrames), right(kBlockFrames);
   for (auto _ : state) {
     keepSounding(*instance, 0);
-    renderVoiceSpan(pad, duck.data(), kBlockFrames, left.data(), right.data());
+    renderVoiceSpan(pad, duck.data(), kBlockFrames, {left.data(), right.data()});
     benchmark::DoNotOptimize(left.data());
     benchmark::ClobberMemory();
   }
@@ -94,7 +94,7 @@ void BM_SixteenVoices(benchmark::State& state) {
     std::fill(mixL.begin(), mixL.end(), 0.0f);
     std::fill(mixR.begin(), mixR.end(), 0.0f);
     for (PadChannel& pad : instance->engine.pads) {
-      renderVoiceSpan(pad, duck.data(), kBlockFrames, padL.data(), padR.data());
+      renderVoiceSpan(pad, duck.data(), kBlockFrames, {padL.data(), padR.data()});
       for (int n = 0; n < kBlockFrames; ++n) {
         mixL[static_cast<std::size_t>(n)] += padL[static_cast<std::size_t>(n)];
         mixR[static_cast<std::size_t>(n)] += padR[static_cast<std::size_t>(n)];

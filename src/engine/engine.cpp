@@ -37,8 +37,7 @@ void setEngineRate(Engine& engine, float rate) {
   }
   recomputeEqChain(engine.masterEq, mix.hostRate);
   setGlueRate(engine.glue, mix.hostRate);
-  mix.clipStateL = 0.0f;
-  mix.clipStateR = 0.0f;
+  resetSafetyClip(mix.clip);
   delayReset(engine.delay, mix.hostRate);
   mix.idleBlocks = 0;
 }

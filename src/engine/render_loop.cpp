@@ -5,10 +5,10 @@
 
 #include "engine/clock_strikes.h"
 #include "engine/editor_strikes.h"
-#include "engine/master/safety_clip.h"
 #include "engine/mute_solo.h"
 #include "engine/pad_edit_guard.h"
 #include "engine/voice/voice.h"
+#include "shared/sample_spans.h"
 
 namespace {
 
@@ -34,107 +34,118 @@ int runControlAhead(Engine& engine, int from, int frames, bool transportRuns) {
   return u;
 }
 
-// The detector runs each sample before the voices, on its key pad's previous sample. So a key that
-// sounds, or may start, in the span renders sample by sample beside it; any other key's level
-// cannot change in the span. Returns the key rendered so, or -1.
+// One pad over the span, and its send. A late start firing inside the span changes the hit's send,
+// so the span is split where it fires.
+SpanSend renderPadSpan(PadChannel& channel, const float* duck, int frames, SpanOutput to) {
+  SpanSend send;
+  const bool waits = channel.pendingTrigger && channel.pendingDelay > 0;
+  send.split = waits && channel.pendingDelay < frames ? channel.pendingDelay : frames;
+  renderVoiceSpan(channel, duck, send.split, to);
+  send.before = send.after = channel.sendAmount;
+  if (send.split < frames) {
+    renderVoiceSpan(channel, duck + send.split, frames - send.split, to.from(send.split));
+    send.after = channel.sendAmount;
+  }
+  return send;
+}
+
+bool voiceMaySound(const PadChannel& pad, bool anySolo) {
+  return padRenders(pad, anySolo) && (pad.playing || pad.pendingTrigger);
+}
+
+// Whether any voice that may sound in the span applies the detector's gain.
+bool anyVoiceDucks(const Engine& engine, bool anySolo) {
+  for (const PadChannel& pad : engine.pads)
+    if (voiceMaySound(pad, anySolo) && pad.duck.load() > 0.0f) return true;
+  return false;
+}
+
+// The detector runs each sample before the voices, on its key pad's previous sample. A key that
+// sounds, or may start, in the span therefore renders first, and the detector follows the levels
+// it left; a key that ducks itself must render sample by sample beside the detector. Any other
+// key's level cannot change in the span. Without a ducking voice only the envelope (and the
+// meter) need following. Returns the key rendered so, or -1.
 int detectAndRenderKey(Engine& engine, int frames, bool anySolo) {
   MixSpan& span = engine.mix.span;
-  const int key = engine.sidechain.scSource.load(std::memory_order_relaxed);
-  const bool early = key >= 0 && key < kPadCount && padRenders(engine.pads[key], anySolo) &&
-                     (engine.pads[key].playing || engine.pads[key].pendingTrigger);
-  for (int i = 0; i < frames; ++i) {
-    span.duck[i] = sidechainGain(engine.sidechain, engine.pads, engine.mix.hostRate);
-    if (!early) continue;
-    renderVoiceSpan(engine.pads[key], &span.duck[i], 1, &span.keyL[i], &span.keyR[i]);
-    span.keySend[i] = engine.pads[key].sendAmount;  // a late start inside the span changes it
+  SidechainState& detector = engine.sidechain;
+  const float rate = engine.mix.hostRate;
+  const int key = detector.scSource.load(std::memory_order_relaxed);
+  const bool early = key >= 0 && key < kPadCount && voiceMaySound(engine.pads[key], anySolo);
+  float* const gains = anyVoiceDucks(engine, anySolo) ? span.duck : nullptr;
+  // Where no gain is worked out the voices see none; they read their depth once per span.
+  std::fill_n(span.duck, frames, 1.0f);
+  if (early && engine.pads[key].duck.load() > 0.0f) {
+    PadChannel& channel = engine.pads[key];
+    span.keySend = SpanSend{frames, channel.sendAmount, channel.sendAmount};
+    for (int i = 0; i < frames; ++i) {
+      span.duck[i] = sidechainGain(detector, engine.pads, rate);
+      const bool pending = channel.pendingTrigger;
+      renderVoiceSpan(channel, &span.duck[i], 1, {&span.keyL[i], &span.keyR[i]});
+      // The sample where its late start fires takes the new hit's send.
+      if (pending && !channel.pendingTrigger) span.keySend = SpanSend{i, span.keySend.before, channel.sendAmount};
+    }
+    return key;
   }
+  span.keyLevels[0] = keyLevelNow(detector, engine.pads);
+  if (early)
+    span.keySend = renderPadSpan(engine.pads[key], span.duck, frames, {span.keyL, span.keyR, span.keyLevels + 1});
+  else
+    std::fill_n(span.keyLevels + 1, frames - 1, span.keyLevels[0]);
+  sidechainSpan(detector, span.keyLevels, frames, rate, gains);
   return early ? key : -1;
 }
 
-// One pad over the span. A late start firing inside it changes the hit's send, so the span is
-// split where it fires.
-void renderPad(Engine& engine, const BlockOutputs& out, int pad, int start, int frames) {
-  MixSpan& span = engine.mix.span;
-  PadChannel& channel = engine.pads[pad];
-  const int bus = channel.bus.load();
-  for (int first = 0; first < frames;) {
-    const bool waits = channel.pendingTrigger && channel.pendingDelay > 0;
-    const int last = waits && channel.pendingDelay < frames - first ? first + channel.pendingDelay : frames;
-    renderVoiceSpan(channel, span.duck + first, last - first, span.padL + first, span.padR + first);
-    std::fill(span.padSend + first, span.padSend + last, channel.sendAmount);
-    routePad(engine.mix, out, pad, bus, start, first, last, span.padL, span.padR, span.padSend);
-    first = last;
-  }
-}
-
-// Every pad over the span, in pad order into each sum.
+// Every pad over the span, in pad order into each sum. A resting voice adds nothing.
 void renderPads(Engine& engine, const BlockOutputs& out, int start, int frames, bool anySolo) {
   MixSpan& span = engine.mix.span;
   for (float* sum : {span.masterL, span.masterR, span.sendL, span.sendR}) std::fill_n(sum, frames, 0.0f);
   const int key = detectAndRenderKey(engine, frames, anySolo);
   for (int pad = 0; pad < kPadCount; ++pad) {
-    if (!padRenders(engine.pads[pad], anySolo)) continue;
-    if (pad == key)
-      routePad(engine.mix, out, pad, engine.pads[pad].bus.load(), start, 0, frames, span.keyL, span.keyR,
-               span.keySend);
-    else
-      renderPad(engine, out, pad, start, frames);
+    PadChannel& channel = engine.pads[pad];
+    if (!padRenders(channel, anySolo)) continue;
+    const int bus = channel.bus.load();
+    if (pad == key) {
+      routePad(engine.mix, out, pad, bus, start, frames, span.keyL, span.keyR, span.keySend);
+    } else if (!voiceRests(channel)) {
+      const SpanSend send = renderPadSpan(channel, span.duck, frames, {span.padL, span.padR});
+      routePad(engine.mix, out, pad, bus, start, frames, span.padL, span.padR, send);
+    }
   }
 }
 
-// The send delay's return of sample i of the span.
-void delayReturn(Engine& engine, int i, double tempo, float& retL, float& retR) {
-  retL = retR = 0.0f;
-  if (engine.delay.enabled)
-    delayProcess(engine.delay, engine.mix.span.sendL[i], engine.mix.span.sendR[i], engine.mix.hostRate, tempo, retL,
-                 retR);
+// The send delay over the span's send sums into its return; false where it returned nothing.
+bool runDelay(Engine& engine, int frames, double tempo) {
+  MixSpan& span = engine.mix.span;
+  return engine.delay.enabled && delaySpan(engine.delay, span.sendL, span.sendR, frames, engine.mix.hostRate, tempo,
+                                           span.returnL, span.returnR);
 }
 
 // Modes 0 and 2: the master chain into channels 0 and 1, one stage at a time over the span. Each
 // stage's memory is short from one sample to the next, so the processor overlaps the samples of a
 // stage, where a whole chain per sample would leave it waiting on one long sum.
-void masterChain(Engine& engine, const BlockOutputs& out, int start, int frames, double tempo) {
+void masterChain(Engine& engine, const BlockOutputs& out, int start, int frames, bool returned) {
   MixState& mix = engine.mix;
   MixSpan& span = mix.span;
   float* const left = span.masterL;
   float* const right = span.masterR;
-  const float volume = mix.masterVolTarget.load();
-  for (int i = 0; i < frames; ++i) {
-    glideMasterVolume(mix, volume);
-    float retL, retR;
-    delayReturn(engine, i, tempo, retL, retR);
-    float l = left[i] + retL * engine.delay.delayReturn;
-    float r = right[i] + retR * engine.delay.delayReturn;
-    processEqChain(engine.masterEq, l, r);
-    left[i] = l * mix.masterVolCurrent;
-    right[i] = r * mix.masterVolCurrent;
-  }
+  addDelayReturn(mix, frames, returned, engine.delay.delayReturn);
+  processEqSpan(engine.masterEq, left, right, frames);
+  scaleSpan(left, span.volume, frames);
+  scaleSpan(right, span.volume, frames);
   driveProcess(engine.drive, left, right, frames, mix.magicAmount.load(), mix.hostRate);
-  for (int i = 0; i < frames; ++i) glueProcess(engine.glue, left[i], right[i], kGlueAmount);
-  float* const outL = out.channels[0] + start;
-  float* const outR = out.channels[1] + start;
-  for (int i = 0; i < frames; ++i) {
-    outL[i] = safetyClip(left[i], mix.clipStateL);
-    outR[i] = safetyClip(right[i], mix.clipStateR);
-  }
+  glueSpan(engine.glue, left, right, frames, kGlueAmount);
+  safetyClipSpan(mix.clip, left, right, out.channels[0] + start, out.channels[1] + start, frames);
 }
 
 // The delay, the master chain or the stems' stage, then the scope and the meters.
 void finishSpan(Engine& engine, const BlockOutputs& out, int start, int frames, double tempo, BlockPeaks& peaks) {
   MixState& mix = engine.mix;
-  if (mix.outputMode.load() == 1) {
-    const float volume = mix.masterVolTarget.load();
-    for (int i = 0; i < frames; ++i) {
-      glideMasterVolume(mix, volume);
-      float retL, retR;
-      delayReturn(engine, i, tempo, retL, retR);
-      const float wetL = retL * engine.delay.delayReturn;
-      const float wetR = retR * engine.delay.delayReturn;
-      peaks.any = std::fmax(peaks.any, splitStage(mix, out, start + i, wetL, wetR));
-    }
-  } else {
-    masterChain(engine, out, start, frames, tempo);
-  }
+  const bool returned = runDelay(engine, frames, tempo);
+  glideMasterVolume(mix, frames);
+  if (mix.outputMode.load() == 1)
+    peaks.any = std::fmax(peaks.any, splitStage(mix, out, start, frames, returned, engine.delay.delayReturn));
+  else
+    masterChain(engine, out, start, frames, returned);
   meterSpan(mix, out, start, frames, peaks);
 }
 

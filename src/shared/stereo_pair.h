@@ -5,8 +5,6 @@
 
 #include <emmintrin.h>
 
-#include <cfloat>
-
 inline __m128 pairOf(float left, float right) { return _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right)); }
 
 inline float leftOf(__m128 pair) { return _mm_cvtss_f32(pair); }
@@ -17,15 +15,16 @@ inline __m128 stackPairs(__m128 low, __m128 high) { return _mm_movelh_ps(low, hi
 // Lanes 2 and 3 down into lanes 0 and 1.
 inline __m128 upperPair(__m128 v) { return _mm_movehl_ps(v, v); }
 
-// All ones in each lane holding a finite value; NaN compares false.
+// All ones in each lane holding a finite value: v - v is 0 there and NaN for NaN and infinities.
+// No constant to keep in a register.
 inline __m128 finiteMask(__m128 v) {
-  const __m128 magnitude = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-  return _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX));
+  const __m128 zeroWhereFinite = _mm_sub_ps(v, v);
+  return _mm_cmpord_ps(zeroWhereFinite, zeroWhereFinite);
 }
 
 inline __m128d finiteMask(__m128d v) {
-  const __m128d magnitude = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
-  return _mm_cmple_pd(magnitude, _mm_set1_pd(DBL_MAX));
+  const __m128d zeroWhereFinite = _mm_sub_pd(v, v);
+  return _mm_cmpord_pd(zeroWhereFinite, zeroWhereFinite);
 }
 
 inline bool pairIsFinite(__m128 pair) { return (_mm_movemask_ps(finiteMask(pair)) & 3) == 3; }

@@ -1,11 +1,14 @@
 #include "engine/delay/delay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 
 #include "engine/delay/delay_rate.h"
+#include "shared/sample_spans.h"
 
 namespace {
 
@@ -18,6 +21,8 @@ constexpr int kLimitProbeCount = 24;
 constexpr float kMaxFeedbackLimit = 8.0f;
 
 float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
+
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 // A control read once per sample; the editor writes it from another thread.
 float unitControl(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
@@ -126,13 +131,16 @@ struct LfoPhases {
   double main, first, second;
 };
 
-// Returns this sample's phases and moves the type's LFOs on by one sample.
-LfoPhases advanceLfos(SendDelay& delay, int type, float fs) {
+// Returns this sample's phases and moves the type's LFOs on by `samples` samples, one step each.
+LfoPhases advanceLfos(SendDelay& delay, int type, float fs, int samples = 1) {
   double* extra = delay.typePhase[type];
   const LfoPhases now{delay.lfoPhase, extra[0], extra[1]};
-  delay.lfoPhase = wrapPhase(now.main + kLfoHz[type][0] / fs);
-  if (kLfoHz[type][1] > 0.0) extra[0] = wrapPhase(now.first + kLfoHz[type][1] / fs);
-  if (kLfoHz[type][2] > 0.0) extra[1] = wrapPhase(now.second + kLfoHz[type][2] / fs);
+  const double step[3] = {kLfoHz[type][0] / fs, kLfoHz[type][1] / fs, kLfoHz[type][2] / fs};
+  for (int i = 0; i < samples; ++i) {
+    delay.lfoPhase = wrapPhase(delay.lfoPhase + step[0]);
+    if (kLfoHz[type][1] > 0.0) extra[0] = wrapPhase(extra[0] + step[1]);
+    if (kLfoHz[type][2] > 0.0) extra[1] = wrapPhase(extra[1] + step[2]);
+  }
   return now;
 }
 
@@ -274,9 +282,13 @@ bool samePath(const DelayQuiet& quiet, int type, float tone, float drive) {
   return quiet.type == type && quiet.tone == tone && quiet.drive == drive;
 }
 
-void advanceIndicator(SendDelay& delay, bool refresh, bool pingPong) {
-  delay.indicatorPhase += 1.0 / std::max(static_cast<double>(delay.smoothedDelay), 100.0);
-  if (delay.indicatorPhase >= 2.0) delay.indicatorPhase -= 2.0;
+// `samples` samples at the same delay time; `refresh`: the last of them refreshes.
+void advanceIndicator(SendDelay& delay, bool refresh, bool pingPong, int samples = 1) {
+  const double step = 1.0 / std::max(static_cast<double>(delay.smoothedDelay), 100.0);
+  for (int i = 0; i < samples; ++i) {
+    delay.indicatorPhase += step;
+    if (delay.indicatorPhase >= 2.0) delay.indicatorPhase -= 2.0;
+  }
   // The editor looks every 16 ms; a cosine per sample would buy it nothing.
   if (refresh) delay.pingPongIndicator = pingPong ? static_cast<float>(std::cos(std::numbers::pi * delay.indicatorPhase)) : 0.0f;
 }
@@ -352,6 +364,54 @@ LinePair shapeWet(SendDelay& delay, const CharacterOutput& character, float tone
   return {wet[0], wet[1]};
 }
 
+
+// After a full line length of quiet samples on one signal path everything in that path is 0.
+bool drained(const DelayQuiet& quiet, int type, float tone, float drive) {
+  return samePath(quiet, type, tone, drive) && quiet.samples >= kDelayLineLength;
+}
+
+// `frames` samples of a drained delay with a silent send. Every line slot and every state in
+// the path is exactly 0, so the full pass would output 0 and change nothing but the glides, the
+// phases, the decaying envelopes and the indexes; these move on here as it would move them, and
+// each stops being stepped once a step leaves it as it was.
+void idle(SendDelay& delay, int frames, float hostRate, double tempo, int type, float tone) {
+  const float fs = delayWorkingRate(hostRate);
+  const float target = cachedTarget(delay.target, delay.delayNote, tempo, hostRate);
+  const float duckAmount = unitControl(delay.duckAmount);
+  bool gliding = true, ducking = true;
+  for (int i = 0; i < frames;) {
+    if (!gliding && !ducking && delay.refreshCountdown > 1) {
+      // Only the phases move until the sample that refreshes.
+      const int run = std::min(frames - i, delay.refreshCountdown - 1);
+      advanceLfos(delay, type, fs, run);
+      advanceIndicator(delay, false, delay.pingPong, run);
+      delay.refreshCountdown -= run;
+      i += run;
+      continue;
+    }
+    if (gliding) {
+      const float before = delay.smoothedDelay;
+      smoothDelayTime(delay, target, fs, type);
+      gliding = !sameBits(delay.smoothedDelay, before);
+    }
+    const bool refresh = --delay.refreshCountdown <= 0;
+    if (refresh) {
+      delay.refreshCountdown = kDelayRefreshInterval;
+      delayRefresh(delay, hostRate);
+    }
+    if (ducking) {
+      const float meanSquare = delay.inputMeanSquare, envelope = delay.duckEnv;
+      delay.duckGain = duckGainFor(delay, 0.0f, 0.0f, duckAmount);
+      ducking = !sameBits(delay.inputMeanSquare, meanSquare) || !sameBits(delay.duckEnv, envelope);
+    }
+    advanceLfos(delay, type, fs);
+    advanceIndicator(delay, refresh, delay.pingPong);
+    ++i;
+  }
+  idleCharacter(delay.characters, type, tone, fs, frames);
+  delay.lines.writeIndex = (delay.lines.writeIndex + frames) & kDelayLineMask;
+}
+
 }  // namespace
 
 void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double tempo, float& outL, float& outR) {
@@ -360,6 +420,11 @@ void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double
   const int type = std::clamp(delay.delayType.load(), 0, kDelayTypeCount - 1);
   const float tone = unitControl(delay.tone);
   const float drive = finiteOrZero(delay.delayDrive);
+  if (sendL == 0.0f && sendR == 0.0f && drained(delay.quiet, type, tone, drive)) {
+    idle(delay, 1, hostRate, tempo, type, tone);
+    outL = outR = 0.0f;
+    return;
+  }
 
   smoothDelayTime(delay, cachedTarget(delay.target, delay.delayNote, tempo, hostRate), fs, type);
   const bool refresh = --delay.refreshCountdown <= 0;
@@ -373,22 +438,10 @@ void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double
   if (!samePath(quiet, type, tone, drive)) {
     quiet = DelayQuiet{type, tone, drive, 0};
   }
-  const bool silentSend = sendL == 0.0f && sendR == 0.0f;
-  if (silentSend && quiet.samples >= kDelayLineLength) {
-    // Every line slot and every state in the path is exactly 0, so the full pass would output 0
-    // and change nothing but its phases and decaying envelopes, which are moved on here.
-    advanceLfos(delay, type, fs);
-    idleCharacter(delay.characters, type, tone, fs);
-    delay.lines.writeIndex = (delay.lines.writeIndex + 1) & kDelayLineMask;
-    outL = outR = 0.0f;
-    advanceIndicator(delay, refresh, delay.pingPong);
-    return;
-  }
-
   float written = 0.0f;
   const CharacterOutput character = runLoop(delay, sendL, sendR, type, tone, drive, fs, written);
   const LinePair wet = shapeWet(delay, character, tone);
-  if (silentSend && written == 0.0f && wet.left == 0.0f && wet.right == 0.0f) {
+  if (sendL == 0.0f && sendR == 0.0f && written == 0.0f && wet.left == 0.0f && wet.right == 0.0f) {
     if (quiet.samples < kDelayLineLength) ++quiet.samples;
   } else {
     quiet.samples = 0;
@@ -399,4 +452,18 @@ void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double
   outL = (wet.left * delay.wetMix + sendL * delay.dryMix) * outputLevel;
   outR = (wet.right * delay.wetMix + sendR * delay.dryMix) * outputLevel;
   advanceIndicator(delay, refresh, delay.pingPong);
+}
+
+bool delaySpan(SendDelay& delay, const float* sendL, const float* sendR, int frames, float hostRate, double tempo,
+               float* outL, float* outR) {
+  const int type = std::clamp(delay.delayType.load(), 0, kDelayTypeCount - 1);
+  const float tone = unitControl(delay.tone);
+  // delayProcess hears a non-finite send as 0.
+  if (drained(delay.quiet, type, tone, finiteOrZero(delay.delayDrive)) && spanIsSilent(sendL, frames) &&
+      spanIsSilent(sendR, frames)) {
+    idle(delay, frames, hostRate, tempo, type, tone);
+    return false;
+  }
+  for (int i = 0; i < frames; ++i) delayProcess(delay, sendL[i], sendR[i], hostRate, tempo, outL[i], outR[i]);
+  return true;
 }

@@ -125,6 +125,11 @@ void delayReset(SendDelay& delay, float hostRate);
 void delayRefresh(SendDelay& delay, float hostRate);
 // One stereo sample of send in; the dry send weighted by the mix, plus the wet signal, out.
 void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double tempo, float& outL, float& outR);
+// A span of sends, as delayProcess sample by sample. A drained delay that stays silent moves on
+// at next to no cost: it then returns false and leaves `outL` and `outR` untouched, where the
+// samples would all have been 0.
+bool delaySpan(SendDelay& delay, const float* sendL, const float* sendR, int frames, float hostRate, double tempo,
+               float* outL, float* outR);
 
 // The synced delay before smoothing and modulation, in samples.
 float delayTargetSamples(int delayNote, double tempo, float hostRate);

@@ -1,7 +1,9 @@
 #include "engine/delay/delay_characters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "engine/delay/delay_rate.h"
@@ -11,6 +13,8 @@ namespace {
 constexpr double kButterworthQ1 = 0.541196;
 constexpr double kButterworthQ2 = 1.306563;
 constexpr double kFlatQ = 0.707;  // close to Butterworth
+
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 float follow(float env, float level, float attack, float release) {
   return env + (level - env) * (level > env ? attack : release);
@@ -158,23 +162,32 @@ void tuneBbdAntiAlias(BbdTuning& bbd, float delayMs, float tone, float rate, boo
   bbd.lowPass2 = lowPass(fc, kButterworthQ2, rate);
 }
 
-void idleCharacter(DelayCharacters& characters, int type, float tone, float fs) {
+void idleCharacter(DelayCharacters& characters, int type, float tone, float fs, int samples) {
   CharacterMemory& m = characters.memory;
   switch (type) {
     case kDelayTape:
-      followBias(m.tape, 0.0f, 0.0f, fs);
+      // The one-pole decays toward 0; once a step changes nothing, no later one does.
+      for (int i = 0; i < samples; ++i) {
+        const float lpL = m.tape.lpL, lpR = m.tape.lpR;
+        followBias(m.tape, 0.0f, 0.0f, fs);
+        if (sameBits(m.tape.lpL, lpL) && sameBits(m.tape.lpR, lpR)) break;
+      }
       return;
     case kDelayOilCan:
-      idleDiffuserPairs(m.oilCan.diffusers);
+      idleDiffuserPairs(m.oilCan.diffusers, samples);
       return;
     case kDelayDigital:
-      if (digitalDiffuserGain(tone) > 0.0f) idleDiffuserPairs(m.digital.diffusers);
+      if (digitalDiffuserGain(tone) > 0.0f) idleDiffuserPairs(m.digital.diffusers, samples);
       return;
     case kDelayShimmer:
-      idleShimmer(m.shimmer);
+      idleShimmer(m.shimmer, samples);
       return;
     default:
-      followCompander(m.bbd, 0.0f, 0.0f, characters.tuning.bbd);
+      for (int i = 0; i < samples; ++i) {
+        const float envL = m.bbd.envL, envR = m.bbd.envR;
+        followCompander(m.bbd, 0.0f, 0.0f, characters.tuning.bbd);
+        if (sameBits(m.bbd.envL, envL) && sameBits(m.bbd.envR, envR)) break;
+      }
       return;
   }
 }

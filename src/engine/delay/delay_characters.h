@@ -52,11 +52,11 @@ struct DiffuserPairs {
   Diffuser<269> f;
 };
 
-inline void idleDiffuserPairs(DiffuserPairs& d) {
-  idleDiffuser(d.a);
-  idleDiffuser(d.b);
-  idleDiffuser(d.e);
-  idleDiffuser(d.f);
+inline void idleDiffuserPairs(DiffuserPairs& d, int samples) {
+  idleDiffuser(d.a, samples);
+  idleDiffuser(d.b, samples);
+  idleDiffuser(d.e, samples);
+  idleDiffuser(d.f, samples);
 }
 
 struct OilCanMemory {
@@ -142,14 +142,15 @@ struct CharacterOutput {
 };
 
 CharacterOutput runCharacter(DelayCharacters& characters, int type, const CharacterInput& in);
-// One sample of a drained model with zero taps: moves on what still changes (envelopes, phases, indexes).
-void idleCharacter(DelayCharacters& characters, int type, float tone, float fs);
+// `samples` samples of a drained model with zero taps: moves on what still changes (envelopes,
+// phases, indexes) exactly as that many samples of its process would.
+void idleCharacter(DelayCharacters& characters, int type, float tone, float fs, int samples);
 CharacterOutput processBbd(BbdMemory& m, const BbdTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
 CharacterOutput processTape(TapeMemory& m, const TapeTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
 CharacterOutput processOilCan(OilCanMemory& m, const OilCanTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
 CharacterOutput processDigital(DigitalMemory& m, DcBlock16 (&dc)[2], const CharacterInput& in);
 CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock16 (&dc)[2], const CharacterInput& in);
-void idleShimmer(ShimmerMemory& m);
+void idleShimmer(ShimmerMemory& m, int samples);
 void buildOctaveWindow(ShimmerTuning& t);
 
 // Coefficients that depend only on the rate.

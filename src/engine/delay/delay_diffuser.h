@@ -27,8 +27,8 @@ inline void clearDiffuser(Diffuser<Length>& diffuser) {
   diffuser.index = 0;
 }
 
-// What allpass does to an all-zero diffuser with a zero input: only the index moves.
+// What allpass does to an all-zero diffuser over `samples` zero inputs: only the index moves.
 template <int Length>
-inline void idleDiffuser(Diffuser<Length>& diffuser) {
-  if (++diffuser.index == Length) diffuser.index = 0;
+inline void idleDiffuser(Diffuser<Length>& diffuser, int samples) {
+  diffuser.index = (diffuser.index + samples % Length) % Length;
 }

@@ -84,17 +84,17 @@ CharacterOutput processShimmer(ShimmerMemory& m, const ShimmerTuning& t, DcBlock
   return {yL, yR, yL, yR};
 }
 
-void idleShimmer(ShimmerMemory& m) {
-  m.writeIndex = (m.writeIndex + 1) & kPitchRingMask;
-  advanceHeads(m);
-  idleDiffuser(m.a);
-  idleDiffuser(m.b);
-  idleDiffuser(m.c);
-  idleDiffuser(m.d);
-  idleDiffuser(m.e);
-  idleDiffuser(m.f);
-  idleDiffuser(m.g);
-  idleDiffuser(m.h);
+void idleShimmer(ShimmerMemory& m, int samples) {
+  m.writeIndex = (m.writeIndex + samples) & kPitchRingMask;
+  for (int i = 0; i < samples; ++i) advanceHeads(m);  // each step rounds: no shortcut for the fifths
+  idleDiffuser(m.a, samples);
+  idleDiffuser(m.b, samples);
+  idleDiffuser(m.c, samples);
+  idleDiffuser(m.d, samples);
+  idleDiffuser(m.e, samples);
+  idleDiffuser(m.f, samples);
+  idleDiffuser(m.g, samples);
+  idleDiffuser(m.h, samples);
 }
 
 void buildOctaveWindow(ShimmerTuning& t) {

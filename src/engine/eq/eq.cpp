@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/eq/eq_process.h"
+#include "shared/sample_spans.h"
 
 namespace {
 
@@ -60,6 +61,64 @@ __m128 settle(Band& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
   return finiteOrZero(_mm_cvtpd_ps(y));
 }
 
+constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
+
+
+}  // namespace
+
+namespace {
+
+template <int N, bool Filtered>
+void runGroupOverPairs(EqChain& chain, int first, __m128* pairs, int frames) {
+  EqBandGroup<N, Filtered> group(chain, first);
+  for (int i = 0; i < frames; ++i) pairs[i] = group.run(pairs[i]);
+  group.keep();
+}
+
+template <int N>
+void runGroupOverPairs(EqChain& chain, int first, __m128* pairs, int frames) {
+  bool filtered = true;
+  for (int b = first; b < first + N; ++b) filtered = filtered && chain.runningKind[b] == EqRunFiltered;
+  if (filtered)
+    runGroupOverPairs<N, true>(chain, first, pairs, frames);
+  else
+    runGroupOverPairs<N, false>(chain, first, pairs, frames);
+}
+
+}  // namespace
+
+void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
+  for (int i = 0; i < frames; ++i) pairs[i] = finiteOrZero(pairs[i]);
+  int first = 0;
+  for (; first + 4 <= chain.runningCount; first += 4) runGroupOverPairs<4>(chain, first, pairs, frames);
+  switch (chain.runningCount - first) {
+    case 3: runGroupOverPairs<3>(chain, first, pairs, frames); break;
+    case 2: runGroupOverPairs<2>(chain, first, pairs, frames); break;
+    case 1: runGroupOverPairs<1>(chain, first, pairs, frames); break;
+    default: break;
+  }
+}
+
+namespace {
+
+void processEqChunk(EqChain& chain, float* left, float* right, int frames) {
+  // Every sample finite and none -0: a chain at rest hands them all on unchanged.
+  if (eqChainAtRest(chain) && !spanHasNonFiniteOrNegativeZero(left, frames) &&
+      !spanHasNonFiniteOrNegativeZero(right, frames)) {
+    EqRestHistory history;
+    for (int i = frames > 2 ? frames - 2 : 0; i < frames; ++i) passAtRest(history, pairOf(left[i], right[i]));
+    keepRestingMemory(chain, history);
+    return;
+  }
+  __m128 pairs[kSpanChunk];
+  for (int i = 0; i < frames; ++i) pairs[i] = pairOf(left[i], right[i]);
+  runBandsOverPairs(chain, pairs, frames);
+  for (int i = 0; i < frames; ++i) {
+    left[i] = leftOf(pairs[i]);
+    right[i] = rightOf(pairs[i]);
+  }
+}
+
 }  // namespace
 
 void adoptNewestEqList(EqChain& chain) {
@@ -112,6 +171,40 @@ void processEqChain(EqChain& chain, float& left, float& right) {
   const __m128 out = runEqBands(chain, pairOf(left, right));
   left = leftOf(out);
   right = rightOf(out);
+}
+
+bool eqChainAtRest(const EqChain& chain) {
+  for (int i = 0; i < chain.runningCount; ++i) {
+    const auto kind = static_cast<EqRunKind>(chain.runningKind[i]);
+    if (kind == EqRunFiltered) return false;
+    if (kind == EqRunTransparent) {
+      const EqRunningBand& band = chain.running[i];
+      if (!sameBits(band.x1L, band.y1L) || !sameBits(band.x1R, band.y1R) || !sameBits(band.x2L, band.y2L) ||
+          !sameBits(band.x2R, band.y2R))
+        return false;
+    }
+  }
+  return true;
+}
+
+void keepRestingMemory(EqChain& chain, const EqRestHistory& history) {
+  if (history.count == 0) return;
+  const __m128d last = _mm_cvtps_pd(history.last);
+  for (int i = 0; i < chain.runningCount; ++i) {
+    if (chain.runningKind[i] != EqRunTransparent) continue;
+    EqRunningBand& band = chain.running[i];
+    const __m128d beforeLast = history.count > 1 ? _mm_cvtps_pd(history.beforeLast) : _mm_load_pd(&band.x1L);
+    keepBandMemory(band, EqBandMemory{last, beforeLast, last, beforeLast});
+  }
+}
+
+void processEqSpan(EqChain& chain, float* left, float* right, int frames) {
+  takeNewestEqList(chain);
+  if (chain.runningCount == 0) return;
+  for (int first = 0; first < frames; first += kSpanChunk) {
+    const int count = frames - first < kSpanChunk ? frames - first : kSpanChunk;
+    processEqChunk(chain, left + first, right + first, count);
+  }
 }
 
 EqBand runningBand(const EqChain& chain, int index) {

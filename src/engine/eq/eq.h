@@ -105,6 +105,8 @@ double bandResponseDb(const EqBand& band, double hz, double rate);
 // --- Audio side (the per-sample kernel, inline for the pad voice, is in eq_process.h) ---
 // Takes the newest published band list, then runs the bands in use in order.
 void processEqChain(EqChain& chain, float& left, float& right);
+// The same over a span of samples in place, with the list taken once for the span.
+void processEqSpan(EqChain& chain, float* left, float* right, int frames);
 // A running band as a whole EqBand (coefficients, memory, enabled), for inspection.
 EqBand runningBand(const EqChain& chain, int index);
 

@@ -3,6 +3,8 @@
 // sample read to its last band.
 #pragma once
 
+#include <utility>
+
 #include "engine/eq/eq.h"
 #include "shared/stereo_pair.h"
 
@@ -115,8 +117,75 @@ template <typename Band, typename Coefficients>
   return pair;
 }
 
+template <int N, typename F>
+[[gnu::always_inline]] inline void forEachOf(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) { (f.template operator()<I>(), ...); }(
+      std::make_integer_sequence<int, N>{});
+}
+
+// N running bands from `first`, their memory in local variables while they filter a run; with
+// Filtered, every one of them filters in full, so no band's kind need be looked at.
+template <int N, bool Filtered = false>
+struct EqBandGroup {
+  EqRunningBand* bands;
+  EqBandMemory memory[N];
+  EqRunKind kinds[N];
+
+  EqBandGroup(EqChain& chain, int first) : bands(chain.running + first) {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      memory[I] = bandMemoryOf(bands[I]);
+      kinds[I] = static_cast<EqRunKind>(chain.runningKind[first + I]);
+    });
+  }
+  // A finite pair through the group's bands in order.
+  [[gnu::always_inline]] __m128 run(__m128 pair) {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      if (Filtered)
+        pair = stepBand(bands[I], memory[I], LaneCoefficients{bands[I]}, EqRunFiltered, pair);
+      else if (kinds[I] != EqRunSkipped)
+        pair = stepBand(bands[I], memory[I], LaneCoefficients{bands[I]}, kinds[I], pair);
+    });
+    return pair;
+  }
+  void keep() {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) { keepBandMemory(bands[I], memory[I]); });
+  }
+};
+
+// The bands in use, with the list already taken, over a run of pairs in place, four bands at a
+// time: a group's memory stays in registers for the run, and its bands overlap from sample to
+// sample; each band sees every sample as it would sample by sample.
+void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames);
+
 // The newest list, then its bands.
 [[gnu::always_inline]] inline __m128 runEqBands(EqChain& chain, __m128 pair) {
   takeNewestEqList(chain);
   return runRunningBands(chain, pair);
 }
+
+// A chain at rest: every running band is skipped, or transparent with its memory matching. Such
+// a chain hands each finite sample on unchanged as long as no lane is -0, which the shortcut
+// would turn into +0 and so end the match; a non-finite lane becomes +0 as always.
+bool eqChainAtRest(const EqChain& chain);
+
+// The last two pairs a resting chain has passed, and how many it passed.
+struct EqRestHistory {
+  __m128 last = _mm_setzero_ps();
+  __m128 beforeLast = _mm_setzero_ps();
+  int count = 0;
+};
+
+// True when the pair leaves the chain at rest; lanes 0 and 1 only.
+[[gnu::always_inline]] inline bool keepsTheRest(__m128 pair) {
+  const __m128i negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(pair), negativeZero))) & 3) == 0;
+}
+
+[[gnu::always_inline]] inline void passAtRest(EqRestHistory& history, __m128 pair) {
+  history.beforeLast = history.last;
+  history.last = pair;
+  ++history.count;
+}
+
+// Leaves each transparent band's memory as its shortcut would have after the history's pairs.
+void keepRestingMemory(EqChain& chain, const EqRestHistory& history);

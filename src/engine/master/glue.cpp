@@ -43,22 +43,30 @@ void setGlueRate(GlueState& state, float hostRate) {
   state.dcCoef = 1.0f - 31.415926f / fs;
 }
 
-void glueProcess(GlueState& state, float& left, float& right, float amount) {
+void glueSpan(GlueState& state, float* left, float* right, int frames, float amount) {
   const GlueShape shape = glueShape(amount);
-  const Lanes x = zeroBeyond(lanes(left, right), kGlueInputLimit);
+  const float dcCoef = state.dcCoef;
+  // Memory that was damaged restarts from 0; bounded inputs keep it finite from then on.
   Lanes low = zeroBeyond(lanes(state.left.low, state.right.low), FLT_MAX);
-  const Lanes dc = zeroBeyond(lanes(state.left.dc, state.right.dc), FLT_MAX);
-  low = low * kLowPole + x * (1.0f - kLowPole);
-  Lanes y = x + shape.lowLift * low;
-  y += shape.saturation * y / (magnitude(y) + 1.0f);
-  y /= _mm_sqrt_ps(shape.limiter * y * y + 1.0f);
-  Lanes out = y - dc;
-  const Lanes nextDc = y - out * state.dcCoef;
-  out = _mm_max_ps(_mm_min_ps(zeroBeyond(out, FLT_MAX), _mm_set1_ps(kGlueOutputLimit)), _mm_set1_ps(-kGlueOutputLimit));
+  Lanes dc = zeroBeyond(lanes(state.left.dc, state.right.dc), FLT_MAX);
+  for (int i = 0; i < frames; ++i) {
+    const Lanes x = zeroBeyond(lanes(left[i], right[i]), kGlueInputLimit);
+    low = low * kLowPole + x * (1.0f - kLowPole);
+    Lanes y = x + shape.lowLift * low;
+    y += shape.saturation * y / (magnitude(y) + 1.0f);
+    y /= _mm_sqrt_ps(shape.limiter * y * y + 1.0f);
+    Lanes out = y - dc;
+    dc = y - out * dcCoef;
+    out = _mm_max_ps(_mm_min_ps(zeroBeyond(out, FLT_MAX), _mm_set1_ps(kGlueOutputLimit)), _mm_set1_ps(-kGlueOutputLimit));
+    left[i] = out[0];
+    right[i] = out[1];
+  }
   state.left.low = low[0];
   state.right.low = low[1];
-  state.left.dc = nextDc[0];
-  state.right.dc = nextDc[1];
-  left = out[0];
-  right = out[1];
+  state.left.dc = dc[0];
+  state.right.dc = dc[1];
+}
+
+void glueProcess(GlueState& state, float& left, float& right, float amount) {
+  glueSpan(state, &left, &right, 1, amount);
 }

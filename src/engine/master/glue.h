@@ -22,3 +22,5 @@ void resetGlue(GlueState& state);
 void setGlueRate(GlueState& state, float hostRate);
 // amount 0..1.
 void glueProcess(GlueState& state, float& left, float& right, float amount);
+// The same over a span of samples in place.
+void glueSpan(GlueState& state, float* left, float* right, int frames, float amount);

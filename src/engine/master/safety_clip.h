@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/master/double_pair.h"
 #include "engine/master/ln_cosh_series.h"
@@ -21,6 +22,30 @@ inline Pair safetyClipDeviationIntegral(Pair u) {
   return both(kSafetyCeiling * kSafetyCeiling) * lnCoshSeriesPair(u * both(kSafetyCeilingInverse)) - u * u * both(0.5);
 }
 
+// The deviation over the step from the previous input p to x: the midpoint's where the step is too
+// short for the quotient of the integrals, which `integrals` gives ({at x, at p}) only when called.
+template <typename Integrals>
+inline double safetyClipDeviation(double x, double p, Integrals integrals) {
+  if (std::fabs(x - p) < kSafetyMinStep) {
+    const double mid = (x + p) * 0.5;
+    return kSafetyCeiling * tanhSeries(mid * kSafetyCeilingInverse) - mid;
+  }
+  const double inverseStep = 1.0 / (x - p);  // ready long before the integrals
+  const Pair integral = integrals();
+  return (integral[0] - integral[1]) * inverseStep;
+}
+
+// x plus its deviation as the output sample; state: the input the next sample steps from.
+inline float safetyClipOutput(float x, double deviation, float& state) {
+  state = x;
+  const double y = static_cast<double>(x) + deviation;
+  if (!std::isfinite(y)) {
+    state = 0.0f;
+    return 0.0f;
+  }
+  return std::clamp(static_cast<float>(y), -kSafetyOutputLimit, kSafetyOutputLimit);
+}
+
 // state: the previous input of this channel's clipper.
 inline float safetyClip(float x, float& state) {
   if (!std::isfinite(x)) {
@@ -29,20 +54,20 @@ inline float safetyClip(float x, float& state) {
   }
   const double p = std::isfinite(state) ? state : 0.0;
   const double xd = x;
-  double deviation;
-  if (std::fabs(xd - p) < kSafetyMinStep) {
-    const double mid = (xd + p) * 0.5;
-    deviation = kSafetyCeiling * tanhSeries(mid * kSafetyCeilingInverse) - mid;
-  } else {
-    const double inverseStep = 1.0 / (xd - p);  // ready long before the integrals
-    const Pair integral = safetyClipDeviationIntegral(Pair{xd, p});
-    deviation = (integral[0] - integral[1]) * inverseStep;
-  }
-  state = x;
-  const double y = xd + deviation;
-  if (!std::isfinite(y)) {
-    state = 0.0f;
-    return 0.0f;
-  }
-  return std::clamp(static_cast<float>(y), -kSafetyOutputLimit, kSafetyOutputLimit);
+  const double deviation = safetyClipDeviation(xd, p, [&] { return safetyClipDeviationIntegral(Pair{xd, p}); });
+  return safetyClipOutput(x, deviation, state);
 }
+
+// Both clippers of the master pair, with what the span form keeps between samples: each input's
+// integral is the next sample's integral at p, so it is worked out once instead of twice.
+struct SafetyClipPair {
+  float state[2] = {};                  // the previous inputs, as safetyClip keeps them
+  std::uint32_t integralOf[2] = {};     // the bits of the input each integral belongs to
+  double integral[2] = {};
+  bool integralKnown[2] = {};
+};
+
+// Clears both channels' memory.
+inline void resetSafetyClip(SafetyClipPair& clip) { clip = SafetyClipPair{}; }
+// A span of the pair, as safetyClip sample by sample on each channel; `in` and `out` may be the same.
+void safetyClipSpan(SafetyClipPair& clip, const float* inL, const float* inR, float* outL, float* outR, int frames);

@@ -28,6 +28,22 @@ float compressorGain(float envelope, float thresholdDb, float ratio) {
   return std::pow(10.0f, -(1.0f - 1.0f / safeRatio) * (db - thresholdDb) / 20.0f);
 }
 
+void tuneFollower(SidechainState& state, float hostRate) {
+  // Bit-identical to computing both exponentials every sample, without their cost.
+  if (hostRate != state.cachedRate) {
+    state.cachedRate = hostRate;
+    state.attackCoef = followerCoefficient(kSidechainAttackSeconds, hostRate);
+    state.releaseCoef = followerCoefficient(kSidechainReleaseSeconds, hostRate);
+  }
+}
+
+// The envelope's step toward the key's level.
+float follow(float envelope, float level, float attackCoef, float releaseCoef) {
+  const float coef = level > envelope ? attackCoef : releaseCoef;
+  envelope = (1.0f - coef) * level + coef * envelope;
+  return std::isfinite(envelope) ? envelope : 0.0f;
+}
+
 }  // namespace
 
 void resetSidechain(SidechainState& state) {
@@ -35,19 +51,32 @@ void resetSidechain(SidechainState& state) {
   state.scGain.store(1.0f, std::memory_order_relaxed);
 }
 
+float keyLevelNow(const SidechainState& state, const PadChannel (&pads)[kPadCount]) {
+  return keyLevel(pads, state.scSource.load(std::memory_order_relaxed));
+}
+
 float sidechainGain(SidechainState& state, const PadChannel (&pads)[kPadCount], float hostRate) {
-  // Bit-identical to computing both exponentials every sample, without their cost.
-  if (hostRate != state.cachedRate) {
-    state.cachedRate = hostRate;
-    state.attackCoef = followerCoefficient(kSidechainAttackSeconds, hostRate);
-    state.releaseCoef = followerCoefficient(kSidechainReleaseSeconds, hostRate);
-  }
-  const float level = keyLevel(pads, state.scSource.load(std::memory_order_relaxed));
-  const float coef = level > state.scEnvelope ? state.attackCoef : state.releaseCoef;
-  state.scEnvelope = (1.0f - coef) * level + coef * state.scEnvelope;
-  if (!std::isfinite(state.scEnvelope)) state.scEnvelope = 0.0f;
+  tuneFollower(state, hostRate);
+  state.scEnvelope = follow(state.scEnvelope, keyLevelNow(state, pads), state.attackCoef, state.releaseCoef);
   const float gain = compressorGain(state.scEnvelope, state.scThresholdDb.load(std::memory_order_relaxed),
                                     state.scRatio.load(std::memory_order_relaxed));
   state.scGain.store(gain, std::memory_order_relaxed);
   return gain;
+}
+
+void sidechainSpan(SidechainState& state, const float* keyLevels, int frames, float hostRate, float* gains) {
+  tuneFollower(state, hostRate);
+  const float thresholdDb = state.scThresholdDb.load(std::memory_order_relaxed);
+  const float ratio = state.scRatio.load(std::memory_order_relaxed);
+  // In locals for the loop: the gains written could otherwise be the state's own fields.
+  const float attackCoef = state.attackCoef, releaseCoef = state.releaseCoef;
+  float envelope = state.scEnvelope;
+  for (int i = 0; i < frames; ++i) {
+    const float level = keyLevels[i];
+    envelope = follow(envelope, std::isfinite(level) ? level : 0.0f, attackCoef, releaseCoef);
+    if (gains) gains[i] = compressorGain(envelope, thresholdDb, ratio);
+  }
+  state.scEnvelope = envelope;
+  const float last = gains ? gains[frames - 1] : compressorGain(envelope, thresholdDb, ratio);
+  state.scGain.store(last, std::memory_order_relaxed);
 }

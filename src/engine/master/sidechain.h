@@ -29,3 +29,9 @@ struct SidechainState {
 void resetSidechain(SidechainState& state);
 // One detector step, before the pads render; returns the gain of this sample. hostRate as stored.
 float sidechainGain(SidechainState& state, const PadChannel (&pads)[kPadCount], float hostRate);
+// The key's level as the next step reads it: the key pad's after its previous sample.
+float keyLevelNow(const SidechainState& state, const PadChannel (&pads)[kPadCount]);
+// The steps of a span whose key levels are known beforehand: keyLevels[i] is what step i reads.
+// gains[i] receives the gain of sample i; with gains null, only the meter's, of the last sample,
+// is worked out: the envelope is all the next span needs.
+void sidechainSpan(SidechainState& state, const float* keyLevels, int frames, float hostRate, float* gains);

@@ -1,21 +1,31 @@
 // The mixer: the span's sums, the output routing of each pad, the master volume glide and the meters.
 #pragma once
 
+#include "engine/master/safety_clip.h"
 #include "shared/shared_value.h"
 
 constexpr int kMaxOutputs = 32;
 constexpr int kScopeRingLength = 1024;
 constexpr int kMixSpanFrames = 256;  // the longest span the voices render in one go
 
+// A pad's delay send over a span: the hit's, which a late start firing at `split` replaces.
+// A span holds at most one such start, as the voice fires its pending start inside it.
+struct SpanSend {
+  int split = kMixSpanFrames;
+  float before = 0.0f, after = 0.0f;
+};
+
 // One span's working sums, sample by sample; the sums of all pads are in pad order.
 struct MixSpan {
   float duck[kMixSpanFrames];                             // the detector's gain
   float padL[kMixSpanFrames], padR[kMixSpanFrames];       // one pad's output
-  float padSend[kMixSpanFrames];                          // and its send, sample by sample
   float keyL[kMixSpanFrames], keyR[kMixSpanFrames];       // the sidechain key's, rendered first
-  float keySend[kMixSpanFrames];                          // and its send after each sample
+  SpanSend keySend;                                       // and its send
+  float keyLevels[kMixSpanFrames + 1];                    // its level the detector reads at each sample
   float masterL[kMixSpanFrames], masterR[kMixSpanFrames];  // into the master chain
   float sendL[kMixSpanFrames], sendR[kMixSpanFrames];     // into the send delay
+  float returnL[kMixSpanFrames], returnR[kMixSpanFrames];  // out of it
+  float volume[kMixSpanFrames];                           // the master volume sample by sample
 };
 
 // The mixer's own fields; the stages it drives keep theirs.
@@ -32,8 +42,7 @@ struct MixState {
   Shared<float> peakRight = 0.0f;
   float scopeRing[kScopeRingLength] = {};
   int scopeIndex = 0;
-  float clipStateL = 0.0f;
-  float clipStateR = 0.0f;
+  SafetyClipPair clip;  // channels 0 and 1
   MixSpan span;
 };
 
@@ -49,14 +58,18 @@ struct BlockPeaks {
 };
 
 void clearOutputs(const BlockOutputs& out, int frames);
-// One sample's step of the 5 ms master volume glide.
-void glideMasterVolume(MixState& mix, float target);
-// Samples first..last-1 of a pad's output, with its send, into the span's sums and into the output
-// pair the output mode routes the pad on `bus` to; `start` is the span's first frame in the block.
-void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int first, int last,
-              const float* left, const float* right, const float* sends);
-// Mode 1 at block frame u: stems get only the master volume; the delay return lands on the last
-// pair when it exists. Returns the return's level after the volume.
-float splitStage(MixState& mix, const BlockOutputs& out, int u, float wetL, float wetR);
+// The master volume of each sample of the span into span.volume: a 5 ms glide toward the target.
+void glideMasterVolume(MixState& mix, int frames);
+// A pad's output over the span, with its send, into the span's sums and into the output pair the
+// output mode routes the pad on `bus` to; `start` is the span's first frame in the block.
+void routePad(MixState& mix, const BlockOutputs& out, int pad, int bus, int start, int frames, const float* left,
+              const float* right, const SpanSend& send);
+// Modes 0 and 2: the span's master sums, with the delay's return weighted by `mixBack` (none when
+// `returned` is false), into the master chain's input.
+void addDelayReturn(MixState& mix, int frames, bool returned, float mixBack);
+// Mode 1 over the span from block frame `start`: stems get only the master volume, the delay's
+// return (none when `returned` is false) weighted by `mixBack` lands on the last pair when it
+// exists, and the first pair passes the clipper. Returns the return's peak after the volume.
+float splitStage(MixState& mix, const BlockOutputs& out, int start, int frames, bool returned, float mixBack);
 // The scope and the peaks of the master pair over `frames` from block frame `start`.
 void meterSpan(MixState& mix, const BlockOutputs& out, int start, int frames, BlockPeaks& peaks);

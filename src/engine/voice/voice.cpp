@@ -174,7 +174,8 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
   VoiceHot hot = voiceHotOf(channel);
   const VoiceParams params = voiceParamsOf(channel);
   __m128 out;
-  const VoiceStep step = stepVoice(hot, params, duckGain, nullptr, out);
+  CatmullTerms terms;
+  const VoiceStep step = stepVoice<VoiceRead::FromAnyPosition>(hot, params, terms, duckGain, nullptr, out);
   keepVoiceHot(channel, hot);
   if (step == VoiceEnded) {
     stopSilently(channel);

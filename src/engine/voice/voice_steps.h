@@ -4,6 +4,7 @@
 // stay in registers while renderVoice loads and stores them around a single sample.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -39,6 +40,7 @@ struct VoiceParams {
   std::uint32_t gateLength, attackSamples, decaySamples, releaseSamples;
   float sustainLevel, decayCoef, releaseCoef;
   float velocity, volume, pan, smoothCoef, panOffset, duck;
+  bool ducks;  // false where the depth is 0 and every gain finite: the depth's factor is then exactly 1
   __m128 fade;  // fadeL, fadeR
   int filterMode;
   SvfLanes filter;
@@ -88,6 +90,7 @@ enum VoiceStep : int { VoiceSounding, VoiceLastSample, VoiceEnded };
           channel.smoothCoef,
           channel.panOffset,
           channel.duck.load(),
+          true,
           pairOf(channel.fadeL, channel.fadeR),
           channel.filterModeLatched,
           svfLanesOf(channel.filter)};
@@ -175,7 +178,14 @@ inline void restSilently(PadChannel& channel) {
   return _mm_unpacklo_ps(_mm_load_ss(p.left + k), _mm_load_ss(p.right + k));
 }
 
-[[gnu::always_inline]] inline __m128 catmullRom(const VoiceParams& p, std::uint32_t i, float t) {
+// The curve's terms between frames i and i + 1: y = ((a t + b t) t + c) t + y1, grouped as the
+// scalar formula groups them, so that a run whose reads stay between the same frames keeps them.
+struct CatmullTerms {
+  __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps(), c = _mm_setzero_ps(), y1 = _mm_setzero_ps();
+  std::uint32_t index = std::numeric_limits<std::uint32_t>::max();  // the i they belong to; none yet
+};
+
+[[gnu::always_inline]] inline CatmullTerms catmullTerms(const VoiceParams& p, std::uint32_t i) {
   const std::uint32_t last = p.last;
   __m128 y0, y1, y2, y3;
   if (i >= 1 && last - i >= 2) [[likely]] {
@@ -195,18 +205,55 @@ inline void restSilently(PadChannel& channel) {
                               _mm_mul_ps(half, y3));
   const __m128 b = _mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(y3, y0)), _mm_mul_ps(_mm_set1_ps(1.5f), _mm_sub_ps(y1, y2)));
   const __m128 c = _mm_mul_ps(half, _mm_sub_ps(y2, y0));
-  const __m128 tt = _mm_set1_ps(t);
-  return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(b, tt)), tt), c), tt), y1);
+  return {a, b, c, y1, i};
 }
 
-// Reads the frame pair at playPos, then advances it; `done` once the region is played.
-[[gnu::always_inline]] inline __m128 readAndAdvance(VoiceHot& h, const VoiceParams& p, bool& done) {
-  double pos = h.playPos;
-  // NaN, infinities, negatives and -0 all restart from +0.
+[[gnu::always_inline]] inline __m128 catmullAt(const CatmullTerms& terms, float t) {
+  const __m128 tt = _mm_set1_ps(t);
+  return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(terms.a, _mm_mul_ps(terms.b, tt)), tt), terms.c), tt),
+                    terms.y1);
+}
+
+[[gnu::always_inline]] inline __m128 catmullRom(const VoiceParams& p, std::uint32_t i, float t) {
+  return catmullAt(catmullTerms(p, i), t);
+}
+
+// At a whole-frame position (t = 0) the curve passes through the frame itself, exactly, where that
+// frame is not zero (a zero takes its sign from the other terms) and no tap is large enough for a
+// term to overflow; wholeFramesReadAsThemselves finds runs where that holds for every read.
+constexpr float kModerateTap = 1e37f;
+
+// NaN, infinities, negatives and -0 read from +0; beyond the last frame, the last frame.
+[[gnu::always_inline]] inline double readablePosition(double pos, double lastFrame) {
   if (!(pos > 0.0 && pos <= std::numeric_limits<double>::max())) pos = 0.0;
-  if (pos > p.lastFrame) pos = p.lastFrame;
+  return pos > lastFrame ? lastFrame : pos;
+}
+
+// Between reads a position stays readable: the advance either keeps it inside the region or ends
+// the voice. So only a run's first position needs the check.
+[[gnu::always_inline]] inline bool isReadable(double pos, double lastFrame) {
+  return std::bit_cast<std::uint64_t>(readablePosition(pos, lastFrame)) == std::bit_cast<std::uint64_t>(pos);
+}
+
+// How a step reads: from any position, interpolating; from a readable one, interpolating; or from
+// a readable whole-frame position that a whole-frame rate keeps whole, where every frame the run
+// can reach reads as itself.
+enum class VoiceRead { FromAnyPosition, Interpolated, WholeFrames };
+
+// Reads the frame pair at playPos, then advances it; `done` once the region is played. `terms`:
+// the curve's terms of the last frames read, kept from sample to sample.
+template <VoiceRead Read>
+[[gnu::always_inline]] inline __m128 readAndAdvance(VoiceHot& h, const VoiceParams& p, CatmullTerms& terms,
+                                                    bool& done) {
+  double pos = Read == VoiceRead::FromAnyPosition ? readablePosition(h.playPos, p.lastFrame) : h.playPos;
   const auto i = static_cast<std::uint32_t>(pos);
-  const __m128 pair = catmullRom(p, i, static_cast<float>(pos - i));
+  __m128 pair;
+  if constexpr (Read == VoiceRead::WholeFrames) {
+    pair = framePair(p, i);
+  } else {
+    if (i != terms.index) terms = catmullTerms(p, i);
+    pair = catmullAt(terms, static_cast<float>(pos - i));
+  }
   done = p.reverse ? (pos -= p.playRate) < p.stopBelow : (pos += p.playRate) >= p.stopFrom;
   h.playPos = pos;
   return pair;
@@ -236,12 +283,13 @@ inline void restSilently(PadChannel& channel) {
 // Everything of one sounding sample before the EQ: gate and envelope, read, filter, glides,
 // gain, pan and the retrigger declick. `out` is the voice's output before its EQ. steadyPan:
 // the steady pan gains once the glides have arrived, else null.
-[[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, float duckGain,
-                                                  const __m128* steadyPan, __m128& out) {
+template <VoiceRead Read>
+[[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, CatmullTerms& terms,
+                                                  float duckGain, const __m128* steadyPan, __m128& out) {
   const float level = stepGateAndEnvelope(h, p);
   if (h.envStage == EnvOff) return VoiceEnded;
   bool done;
-  const __m128 read = readAndAdvance(h, p, done);
+  const __m128 read = readAndAdvance<Read>(h, p, terms, done);
   const __m128 filtered = filterPair(p.filter, h.filterStates, p.filterMode, read);
   __m128 pan;
   if (steadyPan) {
@@ -253,7 +301,7 @@ inline void restSilently(PadChannel& channel) {
     h.smoothedPan = glide(h.smoothedPan, p.pan, p.smoothCoef);
     pan = panGains(h.smoothedPan + p.panOffset);
   }
-  const float duckDepth = limit(1.0f - (1.0f - duckGain) * p.duck, 0.0f, 1.0f);
+  const float duckDepth = p.ducks ? limit(1.0f - (1.0f - duckGain) * p.duck, 0.0f, 1.0f) : 1.0f;
   const float gain = level * p.velocity * h.smoothedVol * duckDepth;
   out = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gain), filtered), pan);
   if (h.fadeCount > 0) {

@@ -1,6 +1,6 @@
 // Whole-instance renders over fixed sessions whose exact output bits were recorded: the order in
 // which the loop renders voices, strikes pads and runs the master chain may change for speed, the
-// sound may not. The three sessions through the drive were recorded again when the drive's filters
+// sound may not. The later sessions send the kick to the delay, through each of its characters. The three sessions through the drive were recorded again when the drive's filters
 // took their multiply-add form and when its midpoint tanh went to double precision, both of which
 // the master-bus golden test bounds against the plain formulas. All five were recorded again when
 // the clock began to sound the step the transport starts on and to carry each step's fraction of a
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "engine/delay/delay.h"
 #include "engine/note_queue.h"
 #include "engine/note_repeat.h"
 #include "engine/voice/voice.h"
@@ -28,6 +29,10 @@ struct Session {
   bool repeat;  // note repeat held through the middle of the session
   bool solo;    // two pads soloed for a while
   std::uint64_t hash;
+  int delayType = kDelayBbd;  // the delay sounds where the kick sends to it
+  bool keyDucks = false;       // the sidechain's key pad ducks itself too
+  float rate = 44100.0f;
+  bool kickSends = false;      // the kick's steps send to the delay
 };
 
 std::ostream& operator<<(std::ostream& os, const Session& s) { return os << s.name; }
@@ -46,7 +51,10 @@ class RenderGolden : public InstanceFixture, public ::testing::WithParamInterfac
 
   // Filters, EQ, ducking, buses, late steps, ratchets and triplets on top of groove 0 of kit 0.
   void shapeSession(const Session& s) {
+    if (s.rate != 44100.0f) setEngineRate(instance->engine, s.rate);
     instance->engine.mix.outputMode = s.outputMode;
+    instance->engine.delay.delayType = s.delayType;
+    if (s.keyDucks) setPad(kPadDuck, 0, 0.6f);
     setParameter(kParamMagic, s.magic);
     setParameter(kParamSwing, 0.3f);
     setParameter(kParamSCThres, 0.4f);
@@ -76,6 +84,8 @@ class RenderGolden : public InstanceFixture, public ::testing::WithParamInterfac
     hatBar.steps[11].ratchet = 4;
     hatBar.steps[11].triplet = true;
     for (int step = 0; step < kStepCount; step += 4) pattern.lanes[3].bars[0].steps[step].delaySend = 0.6f;
+    if (s.kickSends)
+      for (int step = 0; step < kStepCount; step += 4) kickBar.steps[step].delaySend = 0.5f;
   }
 
   // Host MIDI between blocks, at offsets inside the next block, through the note queue.
@@ -97,7 +107,7 @@ class RenderGolden : public InstanceFixture, public ::testing::WithParamInterfac
     BitHash hash;
     float loudest = 0.0f, deepestDuck = 1.0f;
     int played = 0;
-    for (int block = 0; played < 3 * 44100; ++block) {
+    for (int block = 0; played < 3 * static_cast<int>(s.rate); ++block) {
       const int frames = kBlockCycle[block % std::size(kBlockCycle)];
       if (s.repeat && block == 40) pressRepeat(instance->engine.noteRepeat);
       if (s.repeat && block == 70) releaseRepeat(instance->engine.noteRepeat);
@@ -123,6 +133,9 @@ TEST_P(RenderGolden, OutputBitsMatchTheRecordedHash) {
   EXPECT_EQ(rendered.hash, s.hash) << std::hex << "0x" << rendered.hash;
   EXPECT_GT(rendered.peak, 0.1f);
   EXPECT_LT(rendered.deepestDuck, 0.9f);
+  if (s.kickSends) {
+    EXPECT_LT(instance->engine.delay.quiet.samples, kDelayLineLength) << "the delay should sound";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Session{"allMasterDriven", 0, kMaxOutputs, 1.0f, true, true, 0x540c254e91705aa6ull},
                       Session{"splitStems", 1, kMaxOutputs, 0.0f, true, false, 0xca750e1ad8af0e05ull},
                       Session{"splitOnSixOutputs", 1, 6, 0.0f, false, true, 0x55cd7ceed5a34780ull},
-                      Session{"auxOnTwoOutputs", 2, 2, 0.3f, true, false, 0x5c7ddc9e5af52b66ull}),
+                      Session{"auxOnTwoOutputs", 2, 2, 0.3f, true, false, 0x5c7ddc9e5af52b66ull},
+                      Session{"bbdAux", 2, kMaxOutputs, 0.0f, false, false, 0x61a54a52f8d7204eull, kDelayBbd, false, 44100.0f, true},
+                      Session{"tapeKeyDucksItself", 0, kMaxOutputs, 0.0f, false, true, 0xd959ee1f49bc3dc6ull, kDelayTape, true, 44100.0f,
+                              true},
+                      Session{"oilCanStems", 1, kMaxOutputs, 0.0f, true, false, 0xe0a5bcca3ec71f34ull, kDelayOilCan, false, 44100.0f, true},
+                      Session{"digitalDrivenOnTwoOutputs", 0, 2, 1.0f, false, false, 0x05e00a2182edb053ull, kDelayDigital, false, 44100.0f,
+                              true},
+                      Session{"shimmerAtNinetySixKilohertz", 2, kMaxOutputs, 0.5f, true, true, 0x908a09ddeb5ea704ull, kDelayShimmer,
+                              false, 96000.0f, true}),
     [](const ::testing::TestParamInfo<Session>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "allocation_hooks.h"
+#include "engine/delay/delay.h"
 #include "engine/voice/voice.h"
 #include "instance_fixture.h"
 
@@ -159,13 +160,20 @@ TEST_F(RenderLoopTest, ALongBlockSoundsAsTheSameBlockSampleBySample) {
 
 TEST_F(RenderLoopTest, RenderingAllocatesNothing) {
   instance->engine.mix.magicAmount = 1.0f;  // the drive's passes and their scratch space too
-  for (int pad = 0; pad < kPadCount; ++pad) strike(pad);
+  instance->engine.delay.delayType = kDelayShimmer;
+  instance->engine.pads[2].duck = 1.0f;  // the detector's gains
+  for (int band = 0; band < 6; ++band)  // more bands than a voice keeps in registers
+    addEqBand(instance->engine.pads[3].eq, 300.0f * static_cast<float>(band + 1), 4.0f, 2.0f);
+  const VoiceStart sending{1.0f, 44100.0f, 0, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f};
+  auto strikeAll = [&] {
+    for (int pad = 0; pad < kPadCount; ++pad) triggerPad(instance->engine, pad, sending, 0.0f, 0.0);
+  };
+  strikeAll();
   render(kMaxOutputs, kBlock, true);
   allocation_hooks::count = 0;
   allocation_hooks::counting = true;
   for (int block = 0; block < 200; ++block) {
-    if (block % 20 == 0)
-      for (int pad = 0; pad < kPadCount; ++pad) strike(pad);
+    if (block % 20 == 0) strikeAll();  // each strike sends to the delay
     render(kMaxOutputs, kBlock, true);
   }
   allocation_hooks::counting = false;

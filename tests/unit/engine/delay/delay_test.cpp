@@ -332,33 +332,68 @@ TEST(SendDelayLifecycle, ClearSilencesAndRateChangeKeepsTheLines) {
   }
 }
 
-// Once drained, silence skips the loop; the output and the later repeats must not notice.
+// Once drained, silence skips the loop, sample by sample or a span at a time; the output, the
+// later repeats and what the editor reads must not notice, nor a new tempo that arrives while
+// the delay is drained and the duck envelope still decays.
 TEST(SendDelayLifecycle, DrainedSilenceMatchesTheFullPass) {
   for (int type = 0; type < kDelayTypeCount; ++type) {
     auto skipping = makeDelay();
     auto full = makeDelay();
-    for (SendDelay* d : {skipping.get(), full.get()}) {
+    auto spans = makeDelay();
+    for (SendDelay* d : {skipping.get(), full.get(), spans.get()}) {
       d->delayType = type;
       d->feedback = 0.0f;  // drains within a few seconds
       d->tone = 0.8f;
     }
     unsigned seed = 5;
     const int frames = 6 * 44100;
-    bool same = true;
-    bool skipped = false;
+    std::vector<float> sendL(frames), sendR(frames);
     for (int n = 0; n < frames; ++n) {
       const bool burst = n < 2000 || (n > 5 * 44100 && n < 5 * 44100 + 2000);
-      const float x = burst ? rigNoise(seed) : 0.0f;
-      if (n == 5 * 44100 - 1) skipped = skipping->quiet.samples >= kDelayLineLength;
-      if (n == 5 * 44100 + 10000) skipping->feedback = full->feedback = 0.9f;
-      full->quiet.samples = 0;  // never skips
-      float al = 0.0f, ar = 0.0f, bl = 0.0f, br = 0.0f;
-      delayProcess(*skipping, x, -x, kRigRate, 120.0, al, ar);
-      delayProcess(*full, x, -x, kRigRate, 120.0, bl, br);
-      same = same && al == bl && ar == br;
+      sendL[n] = burst ? rigNoise(seed) : 0.0f;
+      sendR[n] = -sendL[n];
+    }
+    std::vector<float> spanL(frames), spanR(frames);
+    bool skipped = false, spanSkipped = false, stillDucking = false;
+    int differing = 0;
+    for (int n = 0, length = 1; n < frames; length = length % 300 + 17) {
+      const int count = std::min(length, frames - n);
+      const double tempo = n < 46 * 4410 ? 120.0 : 97.0;
+      if (n >= 46 * 4410 - 300 && n < 46 * 4410) {
+        skipped = skipping->quiet.samples >= kDelayLineLength;
+        stillDucking = spans->duckEnv > 0.0f;
+      }
+      if (n >= 5 * 44100 + 10000 && full->feedback == 0.0f)
+        skipping->feedback = full->feedback = spans->feedback = 0.9f;
+      if (!delaySpan(*spans, &sendL[n], &sendR[n], count, kRigRate, tempo, &spanL[n], &spanR[n])) {
+        std::fill_n(&spanL[n], count, 0.0f);
+        std::fill_n(&spanR[n], count, 0.0f);
+        spanSkipped = true;
+      }
+      for (int i = n; i < n + count; ++i) {
+        full->quiet.samples = 0;  // never skips
+        float al = 0.0f, ar = 0.0f, bl = 0.0f, br = 0.0f;
+        delayProcess(*skipping, sendL[i], sendR[i], kRigRate, tempo, al, ar);
+        delayProcess(*full, sendL[i], sendR[i], kRigRate, tempo, bl, br);
+        differing += al != bl || ar != br || spanL[i] != bl || spanR[i] != br;
+      }
+      differing += spans->duckEnv != full->duckEnv || spans->smoothedDelay != full->smoothedDelay;
+      n += count;
     }
     EXPECT_TRUE(skipped) << "type " << type;
-    EXPECT_TRUE(same) << "type " << type;
+    EXPECT_TRUE(spanSkipped) << "type " << type;
+    EXPECT_TRUE(stillDucking) << "type " << type;
+    EXPECT_EQ(differing, 0) << "type " << type;
+    for (const SendDelay* d : {skipping.get(), spans.get()}) {
+      EXPECT_EQ(d->lfoPhase, full->lfoPhase) << "type " << type;
+      EXPECT_EQ(d->indicatorPhase, full->indicatorPhase) << "type " << type;
+      EXPECT_EQ(d->pingPongIndicator, full->pingPongIndicator) << "type " << type;
+      EXPECT_EQ(d->lines.writeIndex, full->lines.writeIndex) << "type " << type;
+      EXPECT_EQ(d->smoothedDelay, full->smoothedDelay) << "type " << type;
+      EXPECT_EQ(d->delayMs, full->delayMs) << "type " << type;
+      EXPECT_EQ(d->duckEnv, full->duckEnv) << "type " << type;
+      EXPECT_EQ(d->inputMeanSquare, full->inputMeanSquare) << "type " << type;
+    }
   }
 }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -337,5 +341,87 @@ TEST(EqBandList, RestoredCountEnablesExactlyTheSlotsInUse) {
   EXPECT_EQ(getEqBandCount(*c), 4);
   EXPECT_EQ(getEqFreq(*c, 3), 10000.0f);
 }
+
+// Chains of every kind a span meets: at rest, shaped, transparent bands mixed with filtering
+// ones, every slot in use; each ends with its bands back at 0 dB, their memory still ringing.
+struct SpanChainCase {
+  const char* name;
+  void (*shape)(EqChain&);
+};
+
+const SpanChainCase kSpanChains[] = {
+    {"AtRest", [](EqChain&) {}},
+    {"Shaped",
+     [](EqChain& c) {
+       setEqGain(c, 0, 4.0f);
+       setEqGain(c, 2, -7.0f);
+     }},
+    {"MixedKinds",
+     [](EqChain& c) {
+       setEqType(c, 1, EqHighPass);
+       addEqBand(c, 700.0f, 0.0f, 2.0f);  // transparent among filtering bands
+       setEqBandCount(c, 6);             // the sixth is in use at 0 dB
+     }},
+    {"EverySlot",
+     [](EqChain& c) {
+       setEqBandCount(c, kEqSlots);
+       for (int band = 0; band < kEqSlots; ++band) setEqGain(c, band, band % 3 ? 2.5f : 0.0f);
+     }},
+};
+
+// Noise with the samples that end a rest or a band: -0, silence, faults and an overflow.
+std::vector<float> spanCourse(int shift) {
+  std::vector<float> x(3000);
+  for (int i = 0; i < 3000; ++i) x[i] = noiseAt(i + shift);
+  for (int i = 900; i < 1100; ++i) x[i + shift] = 0.0f;
+  x[950 + shift] = -0.0f;
+  x[1500 + shift] = std::numeric_limits<float>::quiet_NaN();
+  x[1800 + shift] = std::numeric_limits<float>::infinity();
+  x[2100 + shift] = FLT_MAX;
+  return x;
+}
+
+void PrintTo(const SpanChainCase& c, std::ostream* out) { *out << c.name; }
+
+class EqSpan : public ::testing::TestWithParam<SpanChainCase> {};
+
+TEST_P(EqSpan, FiltersAsSampleBySampleOverAnySpans) {
+  Chain bySample, bySpan;
+  for (EqChain* chain : {&*bySample, &*bySpan}) GetParam().shape(*chain);
+  const std::vector<float> left = spanCourse(0), right = spanCourse(170);
+  int differing = 0;
+  bool backAtZero = false;
+  std::size_t first = 0;
+  for (int length = 1; first < left.size(); length = length % 150 + 11) {
+    const std::size_t frames = std::min<std::size_t>(static_cast<std::size_t>(length), left.size() - first);
+    if (!backAtZero && first > 2400) {
+      for (EqChain* chain : {&*bySample, &*bySpan})
+        for (int band = 0; band < getEqBandCount(*chain); ++band) setEqGain(*chain, band, 0.0f);
+      backAtZero = true;
+    }
+    std::vector<float> spanL(left.begin() + first, left.begin() + first + frames);
+    std::vector<float> spanR(right.begin() + first, right.begin() + first + frames);
+    processEqSpan(*bySpan, spanL.data(), spanR.data(), static_cast<int>(frames));
+    for (std::size_t i = 0; i < frames; ++i) {
+      float l = left[first + i], r = right[first + i];
+      processEqChain(*bySample, l, r);
+      differing += std::bit_cast<std::uint32_t>(l) != std::bit_cast<std::uint32_t>(spanL[i]);
+      differing += std::bit_cast<std::uint32_t>(r) != std::bit_cast<std::uint32_t>(spanR[i]);
+    }
+    for (int band = 0; band < bySample->runningCount; ++band) {
+      const EqBand a = runningBand(*bySample, band), b = runningBand(*bySpan, band);
+      for (const double EqBand::*field : {&EqBand::x1L, &EqBand::x2L, &EqBand::y1L, &EqBand::y2L, &EqBand::x1R,
+                                          &EqBand::x2R, &EqBand::y1R, &EqBand::y2R})
+        differing += std::bit_cast<std::uint64_t>(a.*field) != std::bit_cast<std::uint64_t>(b.*field);
+    }
+    first += frames;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, EqSpan, ::testing::ValuesIn(kSpanChains),
+                         [](const ::testing::TestParamInfo<SpanChainCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,29 @@ TEST(Glue, ResetClearsMemoryButKeepsTheRate) {
   EXPECT_EQ(glue.right.low, 0.0f);
   EXPECT_EQ(glue.right.dc, 0.0f);
   EXPECT_FLOAT_EQ(glue.dcCoef, 1.0f - 31.415926f / 96000.0f);
+}
+
+TEST(Glue, ASpanGluesAsSampleBySample) {
+  GlueState bySample = warmedGlue(), bySpan = warmedGlue();
+  std::vector<float> left(700), right(700);
+  for (int n = 0; n < 700; ++n) {
+    left[n] = static_cast<float>(3.0 * std::sin(n * 0.031));
+    right[n] = static_cast<float>(0.4 * std::cos(n * 0.17));
+  }
+  left[100] = std::numeric_limits<float>::quiet_NaN();
+  right[200] = 40.0f;
+  std::vector<float> spanL = left, spanR = right;
+  for (int first = 0, length = 1; first < 700; first += length, length = length % 90 + 13)
+    glueSpan(bySpan, &spanL[first], &spanR[first], std::min(length, 700 - first), kGlueAmount);
+  for (int n = 0; n < 700; ++n) {
+    glueProcess(bySample, left[n], right[n], kGlueAmount);
+    ASSERT_EQ(left[n], spanL[n]) << n;
+    ASSERT_EQ(right[n], spanR[n]) << n;
+  }
+  EXPECT_EQ(bySample.left.low, bySpan.left.low);
+  EXPECT_EQ(bySample.right.low, bySpan.right.low);
+  EXPECT_EQ(bySample.left.dc, bySpan.left.dc);
+  EXPECT_EQ(bySample.right.dc, bySpan.right.dc);
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
+
+#include "sample_noise.h"
 
 namespace {
 
@@ -53,6 +58,61 @@ TEST(SafetyClip, NonFiniteInputOrStateIsSilencedAndCleared) {
   float clean = 0.0f;
   EXPECT_EQ(safetyClip(0.3f, state), safetyClip(0.3f, clean));
   EXPECT_EQ(state, 0.3f);
+}
+
+// A channel that moves through every form the clipper takes: loud noise (quotients), a slow
+// swell, two held values and a fade in from silence (midpoints), silence with a -0 in it, values
+// beyond the series, and faults. `shift` moves the passages, so that two channels take different
+// forms in the same sample.
+std::vector<float> clipperCourse(unsigned seed, int shift) {
+  std::vector<float> x = sampleNoise(4600, seed, 3.0f);
+  for (int i = 600; i < 1400; ++i) x[i + shift] = static_cast<float>(0.5 + 0.2 * std::sin(i * 4e-5));
+  for (int i = 1400; i < 1500; ++i) x[i + shift] = x[1399 + shift];
+  for (int i = 1500; i < 1700; ++i) x[i + shift] = 0.25f;
+  for (int i = 1700; i < 2300; ++i) x[i + shift] = 0.0f;
+  x[1900 + shift] = -0.0f;
+  for (int i = 2300; i < 2600; ++i) x[i + shift] = static_cast<float>(i - 2300) * 3e-6f;
+  x[2800 + shift] = 40.0f;
+  x[2801 + shift] = 1e30f;
+  x[3000 + shift] = std::numeric_limits<float>::quiet_NaN();
+  x[3200 + shift] = std::numeric_limits<float>::infinity();
+  return x;
+}
+
+// The two channels take the same forms together (shift 0), or different ones.
+class SafetyClipSpan : public ::testing::TestWithParam<int> {};
+
+TEST_P(SafetyClipSpan, ClipsAsSampleBySampleOverAnySpans) {
+  const std::vector<float> left = clipperCourse(3u, 0), right = clipperCourse(11u, GetParam());
+  std::vector<float> spanL(left.size()), spanR(right.size());
+  SafetyClipPair pair;
+  float stateL = 0.0f, stateR = 0.0f;
+  int differing = 0;
+  std::size_t first = 0;
+  for (int length = 1; first < left.size(); length = length % 97 + 7) {
+    const std::size_t frames = std::min<std::size_t>(static_cast<std::size_t>(length), left.size() - first);
+    safetyClipSpan(pair, &left[first], &right[first], &spanL[first], &spanR[first], static_cast<int>(frames));
+    for (std::size_t i = first; i < first + frames; ++i) {
+      differing += std::bit_cast<std::uint32_t>(safetyClip(left[i], stateL)) != std::bit_cast<std::uint32_t>(spanL[i]);
+      differing += std::bit_cast<std::uint32_t>(safetyClip(right[i], stateR)) != std::bit_cast<std::uint32_t>(spanR[i]);
+    }
+    differing += std::bit_cast<std::uint32_t>(stateL) != std::bit_cast<std::uint32_t>(pair.state[0]);
+    differing += std::bit_cast<std::uint32_t>(stateR) != std::bit_cast<std::uint32_t>(pair.state[1]);
+    first += frames;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, SafetyClipSpan, ::testing::Values(0, 250, 1200));
+
+TEST(SafetyClip, TheSpanFormClipsInPlace) {
+  std::vector<float> left = clipperCourse(5u, 0), right = clipperCourse(6u, 130);
+  std::vector<float> expectedL(left.size()), expectedR(right.size());
+  SafetyClipPair apart, inPlace;
+  safetyClipSpan(apart, left.data(), right.data(), expectedL.data(), expectedR.data(), static_cast<int>(left.size()));
+  safetyClipSpan(inPlace, left.data(), right.data(), left.data(), right.data(), static_cast<int>(left.size()));
+  EXPECT_EQ(left, expectedL);
+  EXPECT_EQ(right, expectedR);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,39 @@ TEST_F(Sidechain, NonFiniteKeyLevelIsSilence) {
   sound(0, std::numeric_limits<float>::infinity());
   EXPECT_EQ(run(100), 1.0f);
   EXPECT_EQ(sc.scEnvelope, 0.0f);
+}
+
+// A key that swells, holds, stops and rests, with a damaged level among them.
+std::vector<float> keyCourse() {
+  std::vector<float> levels;
+  for (int i = 0; i < 3000; ++i) levels.push_back(i < 1200 ? 0.9f * static_cast<float>(i % 300) / 300.0f : 0.0f);
+  levels[700] = std::numeric_limits<float>::quiet_NaN();
+  return levels;
+}
+
+TEST_F(Sidechain, ASpanFollowsAsItsStepsDoWithOrWithoutItsGains) {
+  const std::vector<float> levels = keyCourse();
+  for (const bool withGains : {true, false}) {
+    SidechainState steps, span;
+    std::vector<float> spanGains(levels.size());
+    int differing = 0;
+    for (std::size_t first = 0; first < levels.size(); first += 256) {
+      const int frames = static_cast<int>(std::min<std::size_t>(256, levels.size() - first));
+      sidechainSpan(span, levels.data() + first, frames, 44100.0f, withGains ? spanGains.data() + first : nullptr);
+      for (std::size_t i = first; i < first + static_cast<std::size_t>(frames); ++i) {
+        bank->pads[0].playing.store(true);
+        bank->pads[0].outputLevel = levels[i];
+        const float gain = sidechainGain(steps, bank->pads, 44100.0f);
+        differing += withGains && gain != spanGains[i];
+      }
+      differing += steps.scEnvelope != span.scEnvelope;
+      differing += steps.scGain.load() != span.scGain.load();
+    }
+    EXPECT_EQ(differing, 0) << (withGains ? "with" : "without") << " gains";
+    if (withGains) {
+      EXPECT_LT(*std::min_element(spanGains.begin(), spanGains.end()), 0.5f) << "the key should duck";
+    }
+  }
 }
 
 TEST_F(Sidechain, RateIsUsedAsStored) {

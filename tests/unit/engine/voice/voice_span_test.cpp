@@ -1,5 +1,6 @@
 // renderVoiceSpan against renderVoice called once per sample: over every kind of span the
-// outputs and the voice's state afterwards must agree bit for bit.
+// outputs, the levels the sidechain detector reads and the voice's state afterwards must agree
+// bit for bit.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -288,6 +289,40 @@ const SpanCase kCases[] = {
        setEqGain(rig.voice().eq, 0, 3.0f);  // published: taken at the span's first sample
      },
      {1, 64, 512}},
+    {"WholeFramesThroughZerosAnOctaveUpReversed",  // zeros take the formula's zero sign
+     [](Rig& rig) {
+       rig.pad = 3;
+       rig.give(12000, 17u);
+       for (std::size_t i = 3000; i < 7000; ++i) rig.voice().sample.left[i] = i < 5000 ? -0.0f : 0.0f;
+       for (std::size_t i = 4000; i < 4600; ++i) rig.voice().sample.right[i] = 0.0f;
+       rig.voice().filterMode = FilterOff;
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.voice().pitch = 12;  // two frames a sample: still whole frames
+       rig.strike(1.0f, 0, true);
+     },
+     {64, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512}, true, true},
+    {"ZeroVelocityThroughDefaultBands",  // the voice's -0s each end the bands' rest
+     [](Rig& rig) {
+       rig.pad = 5;
+       rig.give(30000, 5u);
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.strike(0.0f);
+     },
+     {7, 300, 512}, false},
+    {"BandsBackAtZeroDecibels",  // transparent again, but their memory no longer matches
+     [](Rig& rig) {
+       rig.pad = 6;
+       rig.give(30000, 6u);
+       rig.voice().sustain = 1.0f;
+       rig.voice().gate = 2.0f;
+       rig.shapeEq(6.0f);
+       rig.strike();
+       rig.renderFor(200);
+       rig.shapeEq(0.0f);
+     },
+     {64, 512}},
 };
 
 void expectSameVoice(const PadChannel& a, const PadChannel& b, const std::string& where) {
@@ -334,14 +369,18 @@ TEST_P(VoiceSpan, MatchesRenderVoiceSampleBySample) {
   PadChannel& voice = bySpan.voice();
   int at = 0, differing = 0, heard = 0;
   for (const int frames : spanCase.spans) {
-    std::vector<float> duck(static_cast<std::size_t>(frames)), left(duck.size()), right(duck.size());
+    std::vector<float> duck(static_cast<std::size_t>(frames)), left(duck.size()), right(duck.size()),
+        levels(duck.size());
     for (int u = 0; u < frames; ++u) duck[static_cast<std::size_t>(u)] = duckAt(at + u);
-    renderVoiceSpan(voice, duck.data(), frames, left.data(), right.data());
+    renderVoiceSpan(voice, duck.data(), frames, {left.data(), right.data(), levels.data()});
     for (int u = 0; u < frames; ++u) {
       float l = 0.0f, r = 0.0f;
       renderVoice(reference, l, r, duck[static_cast<std::size_t>(u)]);
-      differing += bitsOf(l * reference.smoothedVol) != bitsOf(left[static_cast<std::size_t>(u)]);
-      differing += bitsOf(r * reference.smoothedVol) != bitsOf(right[static_cast<std::size_t>(u)]);
+      const std::size_t i = static_cast<std::size_t>(u);
+      differing += bitsOf(l * reference.smoothedVol) != bitsOf(left[i]);
+      differing += bitsOf(r * reference.smoothedVol) != bitsOf(right[i]);
+      // What the sidechain detector reads of the voice before the next sample.
+      differing += bitsOf(reference.playing ? reference.outputLevel : 0.0f) != bitsOf(levels[i]);
       heard += l != 0.0f;
     }
     at += frames;
