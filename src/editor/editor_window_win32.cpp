@@ -10,6 +10,7 @@
 #include "editor/panel.h"
 #include "editor/window_dots.h"
 #include "platform/os.h"
+#include "resilience/host_shield.h"
 
 struct EditorResources {
   HDC memoryDc = nullptr;
@@ -285,13 +286,11 @@ LRESULT handleEditorMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-// The host shield's guard for window messages belongs here; until it exists the handler runs as is.
-LRESULT shieldedWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return handleEditorMessage(window, message, wParam, lParam);
-}
-
+// A fault inside the editor trips its instance instead of taking the host down.
 LRESULT CALLBACK editorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return shieldedWindowMessage(window, message, wParam, lParam);
+  const EditorState* editor = editorOf(window);
+  return guardWindowProcedure(handleEditorMessage, editor ? editor->link.context : nullptr, window, message, wParam,
+                              lParam);
 }
 
 bool registerWindowClass() {

@@ -21,9 +21,10 @@ VstIntPtr guardDispatcher(DispatcherRoutine routine, AEffect* effect, VstInt32 o
 void guardProcessReplacing(AudioRoutine routine, AEffect* effect, float** outputs, VstInt32 sampleFrames);
 
 // The editor's window procedure runs as `routine` inside the guard; a fault answers with the
-// default window procedure and trips the instance in the window's user data. Windows only.
+// default window procedure and trips `instanceObject` (the effect's object; null before the window
+// knows its instance). Windows only.
 using WindowRoutine = std::intptr_t (*)(HWND__*, unsigned int, std::uintptr_t, std::intptr_t);
-std::intptr_t guardWindowProcedure(WindowRoutine routine, HWND__* window, unsigned int message,
+std::intptr_t guardWindowProcedure(WindowRoutine routine, void* instanceObject, HWND__* window, unsigned int message,
                                    std::uintptr_t wParam, std::intptr_t lParam);
 
 // Zeroes each of `count` outputs for `frames` samples, each in its own guard, so a host's bad

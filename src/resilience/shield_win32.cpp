@@ -117,14 +117,13 @@ struct WindowCall {
 
 }  // namespace
 
-std::intptr_t guardWindowProcedure(WindowRoutine routine, HWND__* window, unsigned int message,
+std::intptr_t guardWindowProcedure(WindowRoutine routine, void* instanceObject, HWND__* window, unsigned int message,
                                    std::uintptr_t wParam, std::intptr_t lParam) {
   WindowCall call{routine, window, message, wParam, lParam};
   ShieldFault fault;
   if (runShielded(call, fault)) return call.result;
   if (fault.code == kStackOverflowCode) restoreStackGuard();
-  // Before the window has its user data there is no instance to trip.
-  tripInstance(reinterpret_cast<void*>(GetWindowLongPtrW(window, GWLP_USERDATA)), ShieldedEntry::window);
+  tripInstance(instanceObject, ShieldedEntry::window);
   recordShieldFault("VeskoWndProc", fault);
   if (fault.code != kStackOverflowCode) writeRecordedShieldFaults();
   return DefWindowProcW(window, message, wParam, lParam);
