@@ -28,9 +28,6 @@ EXPORT_SECONDS = 8.0
 # Strikes of the edited pads (1, 2 and 4) and of two others, off the sequencer's grid.
 STRIKES = ["36@0.125", "37@1.125", "39@2.125", "42@3.125", "36@4.125", "37@5.125", "39@6.125", "44@7.125"]
 AGREEMENT_DB = -90.0
-# Ardour 7.3 sometimes corrupts its heap while it finishes an export of a sounding session
-# (ardour_plays_test says more): such a run dies from a signal and is repeated, with a note.
-EXPORT_ATTEMPTS = 5
 
 
 def plugin_chunk(session_file):
@@ -63,12 +60,12 @@ class ArdourKeepsTheStateTest(unittest.TestCase):
         chunk.text = base64.b64encode(cls.written.encode("ascii")).decode("ascii")
         tree.write(session_file, encoding="UTF-8", xml_declaration=True)
 
+        exporter = ardour_tools.Exporter(root, EXPORT_SECONDS)
         cls.exports, cls.saved = [], []
         for run in ("first", "second"):
             out_dir = os.path.join(root, run)
             os.makedirs(out_dir)
-            ardour_tools.run_lua(env, SESSION_SCRIPT, ["export", session, NAME, out_dir, EXPORT_SECONDS, "save"],
-                                 attempts=EXPORT_ATTEMPTS)
+            exporter.export(env, session, NAME, out_dir, save=True)
             cls.exports.append(wav_analysis.read_wav(os.path.join(out_dir, NAME + ".wav")))
             cls.saved.append(plugin_chunk(session_file)[2])
 

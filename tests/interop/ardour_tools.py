@@ -224,12 +224,14 @@ class Exporter:
         self.seconds = seconds
         self.proof = None  # the empty-session crash that showed Ardour's heap corruption
 
-    def export(self, env, session, name, out_dir):
+    def export(self, env, session, name, out_dir, save=False):
+        """With save, the session is saved after the export, plug-in states included."""
         for attempt in range(1, EXPORT_ATTEMPTS + 1):
             wav = os.path.join(out_dir, name + ".wav")
             if os.path.exists(wav):
                 os.remove(wav)  # a crashed attempt's file is never read as this one's
-            status, crash, output = run_under_gdb(env, [SESSION_SCRIPT, "export", session, name, out_dir, self.seconds])
+            status, crash, output = run_under_gdb(
+                env, [SESSION_SCRIPT, "export", session, name, out_dir, self.seconds] + (["save"] if save else []))
             if status == 0:
                 return
             what = "the Ardour export of '%s'" % name
