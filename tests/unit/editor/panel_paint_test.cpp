@@ -85,7 +85,6 @@ struct OutOfRange {
 };
 
 TEST_F(PanelPaint, IndexesFromOutsideAreHeldToTheirRange) {
-  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   const OutOfRange cases[] = {
       {"pattern", [](EditorState&, Engine& e) { e.sequencer.currentPattern.store(99); },
        [](EditorState&, Engine& e) { e.sequencer.currentPattern.store(63); }},
@@ -100,7 +99,7 @@ TEST_F(PanelPaint, IndexesFromOutsideAreHeldToTheirRange) {
       {"bus", [](EditorState&, Engine& e) { e.pads[0].bus.store(70); }, [](EditorState&, Engine& e) { e.pads[0].bus.store(15); }},
       {"groove page", [](EditorState& s, Engine&) { s.groovePage = 12; }, [](EditorState& s, Engine&) { s.groovePage = 5; }},
       {"graph tab", [](EditorState& s, Engine&) { s.graphTab = 30; }, [](EditorState& s, Engine&) { s.graphTab = 7; }},
-      {"peak", [kNaN](EditorState&, Engine& e) { e.mix.peakLeft.store(kNaN); }, [](EditorState&, Engine& e) { e.mix.peakLeft.store(0); }},
+      {"peak", [](EditorState&, Engine& e) { e.mix.peakLeft.store(std::numeric_limits<float>::quiet_NaN()); }, [](EditorState&, Engine& e) { e.mix.peakLeft.store(0); }},
       {"ratchet", [](EditorState&, Engine& e) { e.patterns[0].lanes[0].bars[0].steps[0].ratchet.store(99); },
        [](EditorState&, Engine& e) { e.patterns[0].lanes[0].bars[0].steps[0].ratchet.store(8); }},
   };
