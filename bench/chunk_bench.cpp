@@ -29,7 +29,8 @@ InstancePtr fullState(bool withEdits = true) {
     for (int i = 0; i < kMaxSampleEdits; ++i) pushPadEdit(engine, pad, kSampleEditButtons[i % kSampleEditButtonCount].edit);
   // Every pattern edited: a step of each lane in its first bar, and a second bar enabled.
   for (int p = 0; p < kPatternCount; ++p) {
-    for (int lane = 0; lane < kLaneCount; ++lane) engine.patterns[p].lanes[lane].bars[0].steps[(p + lane) % kStepCount].pitch = 2.0f;
+    for (int lane = 0; lane < kLaneCount; ++lane)
+      writableBar(engine.patterns[p].lanes[lane], 0).steps[(p + lane) % kStepCount].pitch = 2.0f;
     engine.patterns[p].barEnabled[7] = true;
   }
   return instance;

@@ -32,8 +32,9 @@ void keepParametersAndBar(const PluginInstance& instance, ChopUndo& undo) {
 // its other steps are switched off and keep their values.
 void writeChopBar(Pattern& pattern) {
   for (int lane = 0; lane < kLaneCount; ++lane) {
+    Bar& bar = writableBar(pattern.lanes[lane], 0);
     for (int step = 0; step < kStepCount; ++step) {
-      StepCell& cell = pattern.lanes[lane].bars[0].steps[step];
+      StepCell& cell = bar.steps[step];
       if (step != lane) {
         cell.velocity = 0.0f;
         continue;
@@ -82,6 +83,6 @@ bool undoChop(PluginInstance& instance) {
     for (int pad = 0; pad < kPadCount; ++pad)
       applyParameter(instance, padParameterIndex(kind, pad), undo->padParameters[kind][pad], true);
   Pattern& pattern = engine.patterns[undo->pattern];
-  for (int lane = 0; lane < kLaneCount; ++lane) pattern.lanes[lane].bars[0] = undo->bars[lane];
+  for (int lane = 0; lane < kLaneCount; ++lane) writableBar(pattern.lanes[lane], 0) = undo->bars[lane];
   return true;
 }

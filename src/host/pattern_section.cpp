@@ -60,6 +60,7 @@ int chainMask(const Pattern& pattern) {
 // each lane's bar differ from the reset cell, those cells, and each pattern's bar and chain flags.
 struct FactoryReference {
   std::uint16_t changedSteps[kPatternCount][kLaneCount][kBarCount] = {};
+  std::uint32_t firstCell[kPatternCount][kLaneCount][kBarCount] = {};  // of the bar's changed steps
   std::vector<CellValues> cells;  // in pattern, lane, bar, step order
   int bars[kPatternCount] = {};
   int chains[kPatternCount] = {};
@@ -83,17 +84,44 @@ const FactoryReference& factoryReference() {
       made->bars[p] = barMask(grooves[p]);
       made->chains[p] = chainMask(grooves[p]);
       for (int lane = 0; lane < kLaneCount; ++lane)
-        for (int bar = 0; bar < kBarCount; ++bar)
+        for (int bar = 0; bar < kBarCount; ++bar) {
+          made->firstCell[p][lane][bar] = static_cast<std::uint32_t>(made->cells.size());
           for (int step = 0; step < kStepCount; ++step) {
             const CellValues cell = valuesOf(grooves[p].lanes[lane].bars[bar].steps[step]);
             if (sameValues(cell, resetCell())) continue;
             made->changedSteps[p][lane][bar] |= static_cast<std::uint16_t>(1u << step);
             made->cells.push_back(cell);
           }
+        }
     }
     return made;
   }();
   return *reference;
+}
+
+// The factory's cells of one bar, step 0 first.
+class FactoryBar {
+ public:
+  FactoryBar(const FactoryReference& factory, int pattern, int lane, int bar)
+      : changed_(factory.changedSteps[pattern][lane][bar]),
+        cell_(factory.cells.data() + factory.firstCell[pattern][lane][bar]) {}
+  const CellValues& next() {
+    const bool changed = (changed_ >> step_++ & 1) != 0;
+    return changed ? *cell_++ : resetCell();
+  }
+
+ private:
+  unsigned changed_;
+  int step_ = 0;
+  const CellValues* cell_;
+};
+
+// Calls visit(lane, bar) for each touched bar of the pattern, in lane and bar order.
+template <typename Visit>
+void forTouchedBars(const Pattern& pattern, Visit visit) {
+  for (int lane = 0; lane < kLaneCount; ++lane)
+    for (unsigned touched = pattern.lanes[lane].touchedBars.load() & 0xFF; touched != 0; touched &= touched - 1)
+      visit(lane, std::countr_zero(touched));
 }
 
 void appendInts(std::string& text, std::initializer_list<int> values) {
@@ -164,31 +192,27 @@ bool applyCellRecord(Engine& engine, ChunkCursor& cursor) {
   for (float* x : {&v.cutoff, &v.resonance, &v.pitch, &v.pan, &v.gate, &v.late, &v.delaySend, &v.delaySendShown})
     if (!readFiniteThen(cursor, *x)) return false;
   if (!readFlag(cursor, v.muted) || !skipChar(cursor, ',') || !readFlag(cursor, v.triplet)) return false;
-  assignValues(engine.patterns[pattern].lanes[lane].bars[bar].steps[step], v);
+  assignValues(writableBar(engine.patterns[pattern].lanes[lane], bar).steps[step], v);
   return true;
 }
 
-// Only what differs is written back: most of 131072 cells already are the factory's.
+// Only touched bars can differ from the factory's, and only what differs is written back.
 void resetToFactory(Engine& engine) {
   const FactoryReference& factory = factoryReference();
-  const CellValues& reset = resetCell();
-  std::size_t factoryCell = 0;
   for (int p = 0; p < kPatternCount; ++p) {
     Pattern& pattern = engine.patterns[p];
     for (int bar = 0; bar < kBarCount; ++bar) pattern.barEnabled[bar].store((factory.bars[p] >> bar & 1) != 0);
     pattern.currentBar.store(0);
     pattern.playingBar.store(0);
-    for (int lane = 0; lane < kLaneCount; ++lane) {
-      pattern.lanes[lane].chain.store((factory.chains[p] >> lane & 1) != 0);
-      for (int bar = 0; bar < kBarCount; ++bar) {
-        const unsigned changed = factory.changedSteps[p][lane][bar];
-        for (int step = 0; step < kStepCount; ++step) {
-          StepCell& cell = pattern.lanes[lane].bars[bar].steps[step];
-          const CellValues& reference = (changed >> step & 1) ? factory.cells[factoryCell++] : reset;
-          if (!sameValues(valuesOf(cell), reference)) assignValues(cell, reference);
-        }
+    for (int lane = 0; lane < kLaneCount; ++lane) pattern.lanes[lane].chain.store((factory.chains[p] >> lane & 1) != 0);
+    forTouchedBars(pattern, [&](int lane, int bar) {
+      FactoryBar reference(factory, p, lane, bar);
+      for (StepCell& cell : pattern.lanes[lane].bars[bar].steps) {
+        const CellValues& wanted = reference.next();
+        if (!sameValues(valuesOf(cell), wanted)) assignValues(cell, wanted);
       }
-    }
+    });
+    for (Lane& lane : pattern.lanes) lane.touchedBars.store(0);
   }
 }
 
@@ -196,8 +220,6 @@ void resetToFactory(Engine& engine) {
 
 void appendPatternSection(std::string& text, const Engine& engine) {
   const FactoryReference& factory = factoryReference();
-  const CellValues& reset = resetCell();
-  std::size_t factoryCell = 0;
   text += kPatternMarker;
   for (int p = 0; p < kPatternCount; ++p) {
     const Pattern& pattern = engine.patterns[p];
@@ -206,15 +228,13 @@ void appendPatternSection(std::string& text, const Engine& engine) {
       appendInts(text, {p, barMask(pattern)});
       text += std::to_string(chainMask(pattern)) + ';';
     }
-    for (int lane = 0; lane < kLaneCount; ++lane)
-      for (int bar = 0; bar < kBarCount; ++bar) {
-        const unsigned changed = factory.changedSteps[p][lane][bar];
-        for (int step = 0; step < kStepCount; ++step) {
-          const CellValues cell = valuesOf(pattern.lanes[lane].bars[bar].steps[step]);
-          const CellValues& reference = (changed >> step & 1) ? factory.cells[factoryCell++] : reset;
-          if (!sameValues(cell, reference)) appendCell(text, p, lane, bar, step, cell);
-        }
+    forTouchedBars(pattern, [&](int lane, int bar) {
+      FactoryBar reference(factory, p, lane, bar);
+      for (int step = 0; step < kStepCount; ++step) {
+        const CellValues cell = valuesOf(pattern.lanes[lane].bars[bar].steps[step]);
+        if (!sameValues(cell, reference.next())) appendCell(text, p, lane, bar, step, cell);
       }
+    });
   }
 }
 

@@ -107,4 +107,6 @@ void fillFactoryGrooves(Pattern (&patterns)[kPatternCount]) {
   for (Pattern& pattern : patterns) resetPattern(pattern);
   writeGroove0(patterns[0]);
   for (int groove = 1; groove < kPatternCount; ++groove) writeGeneratedGroove(patterns[groove], groove);
+  for (Pattern& pattern : patterns)
+    for (Lane& lane : pattern.lanes) lane.touchedBars.store(0);
 }

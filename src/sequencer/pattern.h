@@ -38,7 +38,13 @@ struct Lane {
   Bar bars[kBarCount];
   Shared<int> currentBar = 0;  // 0..7, the bar the editor shows for this pad
   Shared<bool> chain = true;   // bar chaining; the clock reads lane 0's
+  // One bit per bar whose steps may differ from the factory groove: the saved state compares and
+  // restores only these, as nearly all of the 131072 cells never change. Set by writableBar.
+  Shared<unsigned> touchedBars = 0;
 };
+
+// Every change to a lane's steps goes through here: marks bar 0..7 touched, then hands it out.
+Bar& writableBar(Lane& lane, int bar);
 
 struct Pattern {
   Lane lanes[kLaneCount];
@@ -50,7 +56,8 @@ struct Pattern {
 int countEnabledBars(const Pattern& pattern);
 // Copies bar `from` of all 16 lanes over bar `to` and enables `to`; bars outside 0..7 do nothing.
 void copyBar(Pattern& pattern, int from, int to);
-// Every step to its reset values, bar 0 alone enabled; lanes keep currentBar and chain.
+// Every step to its reset values (every bar touched), bar 0 alone enabled; lanes keep currentBar
+// and chain.
 void resetPattern(Pattern& pattern);
-// Resets all 64 patterns and writes the factory grooves.
+// Resets all 64 patterns and writes the factory grooves; no bar is touched afterwards.
 void fillFactoryGrooves(Pattern (&patterns)[kPatternCount]);

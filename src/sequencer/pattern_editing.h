@@ -42,6 +42,7 @@ enum class StepDirection { down, up };
 Pattern& editedPattern(const PatternEditTarget& target);
 Lane& editedLane(const PatternEditTarget& target);
 int editedBarIndex(const PatternEditTarget& target);
+// The edited bar to change: marked touched (see writableBar).
 Bar& editedBar(const PatternEditTarget& target);
 // Every operation that changes something says so here.
 void markSessionChanged(PatternEditTarget& target);

@@ -33,7 +33,7 @@ Lane& editedLane(const PatternEditTarget& target) {
 
 int editedBarIndex(const PatternEditTarget& target) { return clampedIndex(editedLane(target).currentBar, kBarCount); }
 
-Bar& editedBar(const PatternEditTarget& target) { return editedLane(target).bars[editedBarIndex(target)]; }
+Bar& editedBar(const PatternEditTarget& target) { return writableBar(editedLane(target), editedBarIndex(target)); }
 
 void markSessionChanged(PatternEditTarget& target) { target.sessionChanged.store(true); }
 
@@ -46,12 +46,12 @@ void undoStep(PatternEditTarget& target) {
   PatternEditing& editing = target.editing;
   if (editing.stepUndoCount == 0) return;
   const StepUndoEntry& entry = editing.stepUndoStack[--editing.stepUndoCount];
-  target.patterns[entry.pattern].lanes[entry.pad].bars[entry.bar] = entry.cells;
+  writableBar(target.patterns[entry.pattern].lanes[entry.pad], entry.bar) = entry.cells;
   markSessionChanged(target);
 }
 
 void copyBarToClipboard(PatternEditTarget& target) {
-  target.editing.clipboard = editedBar(target);
+  target.editing.clipboard = editedLane(target).bars[editedBarIndex(target)];
   target.editing.clipboardFull = true;
   markSessionChanged(target);
 }
@@ -72,7 +72,7 @@ void duplicateLaneBar(PatternEditTarget& target) {
   const int to = (from + 1) % kBarCount;
   takeUndoEntry(target, pattern, pad, to);
   Lane& lane = editedLane(target);
-  lane.bars[to] = lane.bars[from];
+  writableBar(lane, to) = lane.bars[from];
   lane.currentBar.store(to);
   editedPattern(target).currentBar.store(to);
   markSessionChanged(target);

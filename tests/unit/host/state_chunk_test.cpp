@@ -49,10 +49,10 @@ void makeSession(ChunkHost& host) {
   pushPadEdit(engine, 0, {kEditFold, 0, 0.5f, 0.0f});
   pushPadEdit(engine, 1, {kEditCrush, 8, 2.0f, 0.0f});
   pushPadEdit(engine, 3, {kEditResynth, 1, 0.5f, 0.0f});
-  StepCell& cell = engine.patterns[0].lanes[3].bars[0].steps[6];
+  StepCell& cell = writableBar(engine.patterns[0].lanes[3], 0).steps[6];
   cell.velocity = 0.77f;
   cell.ratchet = 3;
-  engine.patterns[0].lanes[0].bars[0].steps[0].velocity = 0.0f;
+  writableBar(engine.patterns[0].lanes[0], 0).steps[0].velocity = 0.0f;
   engine.patterns[0].barEnabled[1] = true;
   for (Lane& lane : engine.patterns[5].lanes) lane.chain = false;
   engine.sequencer.division.repeatDivision = 2;
@@ -298,19 +298,19 @@ TEST(StateChunk, EveryFieldOfAStepCellIsSaved) {
   for (std::size_t field = 0; field < std::size(edits); ++field) {
     SCOPED_TRACE(field);
     ChunkHost saved;
-    StepCell& cell = saved.instance().engine.patterns[63].lanes[15].bars[7].steps[15];
+    StepCell& cell = writableBar(saved.instance().engine.patterns[63].lanes[15], 7).steps[15];
     edits[field](cell);
     const std::string text = saved.getChunk();
     EXPECT_NE(text.find("|PAT1:C63,15,7,15,"), std::string::npos) << text.substr(text.find("|PAT1:"));
     ChunkHost loaded;
-    StepCell& other = loaded.instance().engine.patterns[2].lanes[0].bars[0].steps[0];
+    StepCell& other = writableBar(loaded.instance().engine.patterns[2].lanes[0], 0).steps[0];
     other.velocity = 0.99f;  // not in the text: back to the factory groove's 0.9
     ASSERT_EQ(loaded.setChunk(text), 1);
     EXPECT_EQ(loaded.getChunk(), text);
     EXPECT_EQ(other.velocity, 0.9f);
   }
   ChunkHost host;
-  StepCell& kick = host.instance().engine.patterns[0].lanes[0].bars[0].steps[0];
+  StepCell& kick = writableBar(host.instance().engine.patterns[0].lanes[0], 0).steps[0];
   kick.velocity = 0.5f;
   kick.velocity = 0.95f;
   const std::string text = host.getChunk();
