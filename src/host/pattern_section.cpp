@@ -125,7 +125,10 @@ void forTouchedBars(const Pattern& pattern, Visit visit) {
 }
 
 void appendInts(std::string& text, std::initializer_list<int> values) {
-  for (int value : values) text += std::to_string(value) + ',';
+  for (int value : values) {
+    appendInteger(text, value);
+    text += ',';
+  }
 }
 
 void appendCell(std::string& text, int pattern, int lane, int bar, int step, const CellValues& cell) {
@@ -226,7 +229,8 @@ void appendPatternSection(std::string& text, const Engine& engine) {
     if (barMask(pattern) != factory.bars[p] || chainMask(pattern) != factory.chains[p]) {
       text += 'B';
       appendInts(text, {p, barMask(pattern)});
-      text += std::to_string(chainMask(pattern)) + ';';
+      appendInteger(text, chainMask(pattern));
+      text += ';';
     }
     forTouchedBars(pattern, [&](int lane, int bar) {
       FactoryBar reference(factory, p, lane, bar);

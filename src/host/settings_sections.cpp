@@ -55,13 +55,13 @@ void describeSections(Engine& engine, Section (&sections)[3]) {
 }
 
 void appendSetting(std::string& text, const Setting& setting) {
-  if (setting.whole) text += std::to_string(setting.whole->load());
+  if (setting.whole) appendInteger(text, setting.whole->load());
   if (setting.flag) text += setting.flag->load() ? '1' : '0';
   if (setting.level) appendExactDecimal(text, setting.level->load(), kValueDecimals);
   if (setting.flags) {
     int mask = 0;
     for (int i = 0; i < setting.flagCount; ++i) mask |= setting.flags[i].load() ? 1 << i : 0;
-    text += std::to_string(mask);
+    appendInteger(text, mask);
   }
 }
 

@@ -32,14 +32,17 @@ void appendEqSection(std::string& text, const PluginInstance& instance) {
   for (int group = 0; group < kEqGroupCount; ++group) {
     const int pad = group - 1;
     const int count = getEqBandCount(instance.engine, pad);
-    text += std::to_string(count) + ':';
+    appendInteger(text, count);
+    text += ':';
     for (int band = 0; band < count; ++band) {
       appendValue(text, getEqFreq(instance.engine, pad, band), kEqFreqDecimals);
       text += ',';
       appendValue(text, getEqGain(instance.engine, pad, band), kEqGainDecimals);
       text += ',';
       appendValue(text, getEqQ(instance.engine, pad, band), kEqQDecimals);
-      text += ',' + std::to_string(getEqType(instance.engine, pad, band)) + ',';
+      text += ',';
+      appendInteger(text, getEqType(instance.engine, pad, band));
+      text += ',';
     }
     text += ';';
   }
@@ -51,9 +54,13 @@ void appendSampleEditSection(std::string& text, Engine& engine) {
     if (pad > 0) text += '/';
     SampleEdit edits[kMaxSampleEdits];
     const int count = copyPadEdits(engine, pad, edits);
-    text += std::to_string(count);
+    appendInteger(text, count);
     for (int i = 0; i < count; ++i) {
-      text += ',' + std::to_string(edits[i].type) + ',' + std::to_string(edits[i].mode) + ',';
+      for (int field : {edits[i].type, edits[i].mode}) {
+        text += ',';
+        appendInteger(text, field);
+      }
+      text += ',';
       appendValue(text, edits[i].amount, kEditDecimals);
       text += ',';
       appendValue(text, edits[i].extra, kEditDecimals);

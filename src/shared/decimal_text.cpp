@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -19,7 +20,30 @@ std::size_t emit(const char* first, const char* last, char* text, std::size_t si
   return length;
 }
 
+constexpr int kMostExactDecimals = 5;
+constexpr double kPowersOfTen[kMostExactDecimals + 1] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5};
+
+// Whether the "%.*f" text of a finite value certainly reads back as the value, decided without
+// writing and reading it: the text's distance from the value must be below half the gap to the
+// next float towards zero (the smaller gap, at a power of two). Up to 5 decimals the value times
+// 10^decimals and its distance from the nearest integer are exact in double; a doubtful case
+// answers false and is decided by reading the text back.
+bool fixedTextReadsBack(float value, int decimals) {
+  if (decimals < 0 || decimals > kMostExactDecimals || !std::isfinite(value)) return false;
+  const double scale = kPowersOfTen[decimals];
+  const double scaled = static_cast<double>(value) * scale;
+  const double distance = std::fabs(std::nearbyint(scaled) - scaled);
+  const float magnitude = std::fabs(value);
+  const double gapBelow = static_cast<double>(magnitude - std::nextafter(magnitude, 0.0f));
+  return distance < 0.5 * gapBelow * scale || distance == 0.0;
+}
+
 }  // namespace
+
+void appendInteger(std::string& text, long long value) {
+  char scratch[24];
+  text.append(scratch, std::to_chars(scratch, scratch + sizeof scratch, value).ptr);
+}
 
 std::size_t formatFixed(double value, int decimals, char* text, std::size_t size) {
   char scratch[kScratchLength];
@@ -44,8 +68,10 @@ void appendExactDecimal(std::string& text, float value, int decimals) {
   auto fixed = std::to_chars(scratch, scratch + kScratchLength, static_cast<double>(value), std::chars_format::fixed,
                              decimals);
   float back = 0.0f;
-  const bool exact = fixed.ec == std::errc() && readDecimal(scratch, fixed.ptr, back) == fixed.ptr &&
-                     std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value);
+  const bool exact = fixed.ec == std::errc() &&
+                     (fixedTextReadsBack(value, decimals) ||
+                      (readDecimal(scratch, fixed.ptr, back) == fixed.ptr &&
+                       std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value)));
   if (!exact) fixed = std::to_chars(scratch, scratch + kScratchLength, value);  // shortest round trip
   text.append(scratch, fixed.ptr);
 }

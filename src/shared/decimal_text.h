@@ -9,6 +9,8 @@
 std::size_t formatFixed(double value, int decimals, char* text, std::size_t size);        // "%.*f"
 std::size_t formatSignedFixed(double value, int decimals, char* text, std::size_t size);  // "%+.*f"
 
+// Appends the decimal digits of value, with a '-' when negative.
+void appendInteger(std::string& text, long long value);
 // Appends "%.*f" of value when that text reads back (by readDecimal) as the same float, else the
 // shortest text that does: a stepped value such as 0.18749999 must not come back as the next step,
 // and every value that survives the fixed form keeps it.
