@@ -23,26 +23,44 @@ std::size_t emit(const char* first, const char* last, char* text, std::size_t si
 constexpr int kMostExactDecimals = 5;
 constexpr double kPowersOfTen[kMostExactDecimals + 1] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5};
 
-// Whether the "%.*f" text of a finite value certainly reads back as the value, decided without
-// writing and reading it: the text's distance from the value must be below half the gap to the
-// next float towards zero (the smaller gap, at a power of two). Up to 5 decimals the value times
-// 10^decimals and its distance from the nearest integer are exact in double; a doubtful case
-// answers false and is decided by reading the text back.
-bool fixedTextReadsBack(float value, int decimals) {
-  if (decimals < 0 || decimals > kMostExactDecimals || !std::isfinite(value)) return false;
+// Writes the "%.*f" text of a finite value when it certainly reads back as the value, without
+// printing and reading it: the text's distance from the value must be below half the gap to the
+// next float towards zero (the smaller gap, at a power of two). Up to 5 decimals, the value times
+// 10^decimals and its distance from the nearest integer are exact in double, so that integer is
+// the text's digits. Doubtful cases and exact halves (where printf's rounding would have to be
+// known) write nothing and return null.
+char* writeFixedWhenExact(float value, int decimals, char* out) {
+  if (decimals < 0 || decimals > kMostExactDecimals || !std::isfinite(value)) return nullptr;
   const double scale = kPowersOfTen[decimals];
-  const double scaled = static_cast<double>(value) * scale;
-  const double distance = std::fabs(std::nearbyint(scaled) - scaled);
   const float magnitude = std::fabs(value);
-  const double gapBelow = static_cast<double>(magnitude - std::nextafter(magnitude, 0.0f));
-  return distance < 0.5 * gapBelow * scale || distance == 0.0;
+  const double scaled = static_cast<double>(magnitude) * scale;
+  if (!(scaled < 1e15)) return nullptr;
+  const double nearest = std::nearbyint(scaled);
+  const double distance = std::fabs(nearest - scaled);
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
+  const double gapBelow = bits == 0 ? 0.0 : static_cast<double>(magnitude - std::bit_cast<float>(bits - 1));
+  if (distance == 0.5 || !(distance == 0.0 || distance < 0.5 * gapBelow * scale)) return nullptr;
+  auto digits = static_cast<unsigned long long>(nearest);
+  // Whole part, point, then exactly `decimals` digits, as printf pads them.
+  char reversed[24];
+  int count = 0;
+  for (int i = 0; i < decimals; ++i, digits /= 10) reversed[count++] = static_cast<char>('0' + digits % 10);
+  if (decimals > 0) reversed[count++] = '.';
+  do {
+    reversed[count++] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  } while (digits != 0);
+  if (std::signbit(value)) *out++ = '-';
+  while (count > 0) *out++ = reversed[--count];
+  return out;
 }
 
 }  // namespace
 
 void appendInteger(std::string& text, long long value) {
   char scratch[24];
-  text.append(scratch, std::to_chars(scratch, scratch + sizeof scratch, value).ptr);
+  const char* end = std::to_chars(scratch, scratch + sizeof scratch, value).ptr;
+  text.append(scratch, static_cast<std::size_t>(end - scratch));
 }
 
 std::size_t formatFixed(double value, int decimals, char* text, std::size_t size) {
@@ -65,15 +83,17 @@ std::size_t formatSignedFixed(double value, int decimals, char* text, std::size_
 
 void appendExactDecimal(std::string& text, float value, int decimals) {
   char scratch[kScratchLength];
+  if (const char* end = writeFixedWhenExact(value, decimals, scratch)) {
+    text.append(scratch, static_cast<std::size_t>(end - scratch));
+    return;
+  }
   auto fixed = std::to_chars(scratch, scratch + kScratchLength, static_cast<double>(value), std::chars_format::fixed,
                              decimals);
   float back = 0.0f;
-  const bool exact = fixed.ec == std::errc() &&
-                     (fixedTextReadsBack(value, decimals) ||
-                      (readDecimal(scratch, fixed.ptr, back) == fixed.ptr &&
-                       std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value)));
+  const bool exact = fixed.ec == std::errc() && readDecimal(scratch, fixed.ptr, back) == fixed.ptr &&
+                     std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value);
   if (!exact) fixed = std::to_chars(scratch, scratch + kScratchLength, value);  // shortest round trip
-  text.append(scratch, fixed.ptr);
+  text.append(scratch, static_cast<std::size_t>(fixed.ptr - scratch));
 }
 
 const char* readDecimal(const char* first, const char* last, float& value) {
