@@ -131,22 +131,33 @@ void appendInts(std::string& text, std::initializer_list<int> values) {
   }
 }
 
+// A cell record is written into one buffer and appended at once: a full state has thousands.
+constexpr std::size_t kCellRecordLength = 1 + 6 * (kIntegerLength + 1) + 9 * (kExactDecimalLength + 1) + 4;
+
 void appendCell(std::string& text, int pattern, int lane, int bar, int step, const CellValues& cell) {
-  text += 'C';
-  appendInts(text, {pattern, lane, bar, step});
-  auto value = [&](float x) {
-    appendExactDecimal(text, x, kValueDecimals);
-    text += ',';
+  char record[kCellRecordLength];
+  char* out = record;
+  *out++ = 'C';
+  auto integer = [&out](int x) {
+    out = writeInteger(out, x);
+    *out++ = ',';
   };
+  auto value = [&out](float x) {
+    out = writeExactDecimal(out, x, kValueDecimals);
+    *out++ = ',';
+  };
+  for (int x : {pattern, lane, bar, step}) integer(x);
   value(cell.velocity);
-  appendInts(text, {cell.ratchet, cell.reverse ? 1 : 0});
+  integer(cell.ratchet);
+  integer(cell.reverse ? 1 : 0);
   for (float x : {cell.cutoff, cell.resonance, cell.pitch, cell.pan, cell.gate, cell.late, cell.delaySend,
                   cell.delaySendShown})
     value(x);
-  text += cell.muted ? '1' : '0';
-  text += ',';
-  text += cell.triplet ? '1' : '0';
-  text += ';';
+  *out++ = cell.muted ? '1' : '0';
+  *out++ = ',';
+  *out++ = cell.triplet ? '1' : '0';
+  *out++ = ';';
+  text.append(record, static_cast<std::size_t>(out - record));
 }
 
 bool readInRange(ChunkCursor& cursor, int last, int& value) {

@@ -23,44 +23,48 @@ std::size_t emit(const char* first, const char* last, char* text, std::size_t si
 constexpr int kMostExactDecimals = 5;
 constexpr double kPowersOfTen[kMostExactDecimals + 1] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5};
 
+// Rounds half to even, as the default rounding mode does; exact for 0 <= x < 2^52.
+double nearestInteger(double x) {
+  constexpr double kTwoTo52 = 4503599627370496.0;
+  return (x + kTwoTo52) - kTwoTo52;
+}
+
 // Writes the "%.*f" text of a finite value when it certainly reads back as the value, without
 // printing and reading it: the text's distance from the value must be below half the gap to the
 // next float towards zero (the smaller gap, at a power of two). Up to 5 decimals, the value times
 // 10^decimals and its distance from the nearest integer are exact in double, so that integer is
 // the text's digits. Doubtful cases and exact halves (where printf's rounding would have to be
 // known) write nothing and return null.
-char* writeFixedWhenExact(float value, int decimals, char* out) {
+char* writeFixedWhenExact(char* out, float value, int decimals) {
   if (decimals < 0 || decimals > kMostExactDecimals || !std::isfinite(value)) return nullptr;
   const double scale = kPowersOfTen[decimals];
   const float magnitude = std::fabs(value);
   const double scaled = static_cast<double>(magnitude) * scale;
   if (!(scaled < 1e15)) return nullptr;
-  const double nearest = std::nearbyint(scaled);
+  const double nearest = nearestInteger(scaled);
   const double distance = std::fabs(nearest - scaled);
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
   const double gapBelow = bits == 0 ? 0.0 : static_cast<double>(magnitude - std::bit_cast<float>(bits - 1));
   if (distance == 0.5 || !(distance == 0.0 || distance < 0.5 * gapBelow * scale)) return nullptr;
-  auto digits = static_cast<unsigned long long>(nearest);
-  // Whole part, point, then exactly `decimals` digits, as printf pads them.
-  char reversed[24];
-  int count = 0;
-  for (int i = 0; i < decimals; ++i, digits /= 10) reversed[count++] = static_cast<char>('0' + digits % 10);
-  if (decimals > 0) reversed[count++] = '.';
-  do {
-    reversed[count++] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  } while (digits != 0);
+  const auto digits = static_cast<std::uint64_t>(nearest);
+  const auto unit = static_cast<std::uint64_t>(scale);
   if (std::signbit(value)) *out++ = '-';
-  while (count > 0) *out++ = reversed[--count];
-  return out;
+  out = writeInteger(out, static_cast<long long>(digits / unit));
+  if (decimals == 0) return out;
+  *out++ = '.';
+  // Exactly `decimals` digits, zeros first, as printf pads them.
+  auto fraction = static_cast<std::uint32_t>(digits % unit);
+  for (int i = decimals - 1; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
+  return out + decimals;
 }
 
 }  // namespace
 
+char* writeInteger(char* out, long long value) { return std::to_chars(out, out + kIntegerLength, value).ptr; }
+
 void appendInteger(std::string& text, long long value) {
-  char scratch[24];
-  const char* end = std::to_chars(scratch, scratch + sizeof scratch, value).ptr;
-  text.append(scratch, static_cast<std::size_t>(end - scratch));
+  char scratch[kIntegerLength];
+  text.append(scratch, static_cast<std::size_t>(writeInteger(scratch, value) - scratch));
 }
 
 std::size_t formatFixed(double value, int decimals, char* text, std::size_t size) {
@@ -81,19 +85,19 @@ std::size_t formatSignedFixed(double value, int decimals, char* text, std::size_
   return emit(first, result.ptr, text, size);
 }
 
-void appendExactDecimal(std::string& text, float value, int decimals) {
-  char scratch[kScratchLength];
-  if (const char* end = writeFixedWhenExact(value, decimals, scratch)) {
-    text.append(scratch, static_cast<std::size_t>(end - scratch));
-    return;
-  }
-  auto fixed = std::to_chars(scratch, scratch + kScratchLength, static_cast<double>(value), std::chars_format::fixed,
-                             decimals);
+char* writeExactDecimal(char* out, float value, int decimals) {
+  if (char* end = writeFixedWhenExact(out, value, decimals)) return end;
+  char* last = out + kExactDecimalLength;
+  auto fixed = std::to_chars(out, last, static_cast<double>(value), std::chars_format::fixed, decimals);
   float back = 0.0f;
-  const bool exact = fixed.ec == std::errc() && readDecimal(scratch, fixed.ptr, back) == fixed.ptr &&
+  const bool exact = fixed.ec == std::errc() && readDecimal(out, fixed.ptr, back) == fixed.ptr &&
                      std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value);
-  if (!exact) fixed = std::to_chars(scratch, scratch + kScratchLength, value);  // shortest round trip
-  text.append(scratch, static_cast<std::size_t>(fixed.ptr - scratch));
+  return exact ? fixed.ptr : std::to_chars(out, last, value).ptr;  // else the shortest round trip
+}
+
+void appendExactDecimal(std::string& text, float value, int decimals) {
+  char scratch[kExactDecimalLength];
+  text.append(scratch, static_cast<std::size_t>(writeExactDecimal(scratch, value, decimals) - scratch));
 }
 
 const char* readDecimal(const char* first, const char* last, float& value) {
