@@ -104,16 +104,18 @@ class FactoryBar {
  public:
   FactoryBar(const FactoryReference& factory, int pattern, int lane, int bar)
       : changed_(factory.changedSteps[pattern][lane][bar]),
-        cell_(factory.cells.data() + factory.firstCell[pattern][lane][bar]) {}
+        cell_(factory.cells.data() + factory.firstCell[pattern][lane][bar]),
+        reset_(resetCell()) {}
   const CellValues& next() {
     const bool changed = (changed_ >> step_++ & 1) != 0;
-    return changed ? *cell_++ : resetCell();
+    return changed ? *cell_++ : reset_;
   }
 
  private:
   unsigned changed_;
   int step_ = 0;
   const CellValues* cell_;
+  const CellValues& reset_;
 };
 
 // Calls visit(lane, bar) for each touched bar of the pattern, in lane and bar order.

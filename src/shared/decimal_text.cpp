@@ -37,6 +37,12 @@ double nearestInteger(double x) {
 // known) write nothing and return null.
 char* writeFixedWhenExact(char* out, float value, int decimals) {
   if (decimals < 0 || decimals > kMostExactDecimals || !std::isfinite(value)) return nullptr;
+  if (std::bit_cast<std::uint32_t>(value) == 0) {  // most fields of a saved state rest at zero
+    constexpr char kZero[] = "0.00000";
+    const int length = decimals == 0 ? 1 : 2 + decimals;
+    std::memcpy(out, kZero, static_cast<std::size_t>(length));
+    return out + length;
+  }
   const double scale = kPowersOfTen[decimals];
   const float magnitude = std::fabs(value);
   const double scaled = static_cast<double>(magnitude) * scale;
