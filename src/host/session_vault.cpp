@@ -31,7 +31,7 @@ int sessionKit(std::string_view text) {
 }
 
 bool applySession(PluginInstance& instance, const std::string& text) {
-  if (!applyStateChunk(instance, text.data(), text.size())) return false;
+  if (!applyStateChunk(instance, text.data(), text.size(), ChunkForm::Vault)) return false;
   instance.editor.sessionRecoverable = true;
   invalidateEditorWindow(instance);
   return true;
@@ -43,7 +43,7 @@ void markSessionChanged(PluginInstance& instance, std::uint64_t now) { markSessi
 
 bool saveSessionNow(PluginInstance& instance) {
   std::string text;
-  buildStateChunk(instance, text);
+  buildStateChunk(instance, text, ChunkForm::Vault);
   if (!saveSession(text)) return false;
   instance.editor.sessionRecoverable = true;
   instance.vault.debounce.dirty = false;
@@ -68,7 +68,7 @@ SessionOffer sessionOffer() {
 bool recoverSession(PluginInstance& instance) {
   const std::optional<SavedSession> saved = readSession();
   if (!saved || !sessionTextComplete(saved->text)) return false;
-  std::string replaced;
+  std::string replaced;  // the whole project state, so that undoing the recovery loses nothing
   buildStateChunk(instance, replaced);
   if (!applySession(instance, saved->text)) return false;
   instance.vault.replacedState = std::move(replaced);

@@ -18,6 +18,8 @@
 #include "hosted_effect.h"
 #include "instance_fixture.h"
 #include "private_app_data.h"
+#include "samples/pad_edits.h"
+#include "samples/sample_edits.h"
 
 namespace {
 
@@ -182,11 +184,16 @@ TEST_F(CrashVaultTest, ChangesFromTheHostAreNeverSaved) {
   EXPECT_FALSE(instance->editor.sessionRecoverable);
 }
 
+// The session text is the state without its sample edits, which a recovery leaves alone.
 TEST_F(CrashVaultTest, TypedValueIsSavedAtOnceAsTheSessionText) {
+  ASSERT_TRUE(pushPadEdit(instance->engine, 2, {kEditReverse, 0, 0.0f, 0.0f}));
   ASSERT_TRUE(applyTypedValue(*instance, 0, 50.0));
   std::string expected;
-  buildStateChunk(*instance, expected);
-  EXPECT_EQ(fileText(sessionFilePath()), expected);
+  buildStateChunk(*instance, expected, ChunkForm::Vault);
+  const std::string saved = fileText(sessionFilePath());
+  EXPECT_EQ(saved, expected);
+  EXPECT_EQ(saved.find("|SFX1:"), std::string::npos);
+  EXPECT_NE(saved.find("|PAT1:"), std::string::npos);
   EXPECT_TRUE(instance->editor.sessionRecoverable);
 }
 
