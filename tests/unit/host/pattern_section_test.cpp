@@ -56,6 +56,12 @@ void selectPlace(PluginInstance& instance) {
   instance.engine.patterns[9].lanes[5].currentBar = 3;
 }
 
+// The kick's first bar in pattern 9: a factory bar with hits in it.
+void selectFactoryBar(PluginInstance& instance) {
+  instance.engine.sequencer.selectedPad = 0;
+  instance.engine.patterns[9].lanes[0].currentBar = 0;
+}
+
 const NamedOperation kOperations[] = {
     {"toggleStep", [](PluginInstance&, PatternEditTarget& t) { toggleStep(t, 2); }},
     {"accentStep", [](PluginInstance&, PatternEditTarget& t) { accentStep(t, 3, false); }},
@@ -100,8 +106,7 @@ const NamedOperation kOperations[] = {
      }},
     {"clearBar on a factory bar",
      [](PluginInstance& instance, PatternEditTarget& t) {
-       instance.engine.sequencer.selectedPad = 0;
-       instance.engine.patterns[9].lanes[0].currentBar = 0;
+       selectFactoryBar(instance);
        clearBar(t);
      }},
     {"pasteBar into another pattern",
@@ -119,8 +124,7 @@ const NamedOperation kOperations[] = {
      }},
     {"undoStep of a factory bar",
      [](PluginInstance& instance, PatternEditTarget& t) {
-       instance.engine.sequencer.selectedPad = 0;
-       instance.engine.patterns[9].lanes[0].currentBar = 0;
+       selectFactoryBar(instance);
        clearBar(t);
        toggleStep(t, 1);
        undoStep(t);
