@@ -90,8 +90,8 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effGetProgram: return instance->currentKit;
     case effSetProgramName: return 1;
     case effGetProgramName: {
-      int kit = indexWithin(instance->currentKit, kKitCount - 1) ? instance->currentKit : 0;
-      return copyText(ptr, kitRow(kit).name, kProgramNameLimit);
+      const int kit = instance->currentKit;
+      return copyText(ptr, kitRow(indexWithin(kit, kKitCount - 1) ? kit : 0).name, kProgramNameLimit);
     }
     case effGetParamLabel: return parameterText(*instance, index, ptr, labelText);
     case effGetParamDisplay: return parameterText(*instance, index, ptr, parameterDisplay);
