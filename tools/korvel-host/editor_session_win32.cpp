@@ -16,7 +16,7 @@
 #include "host_callback.h"
 #include "midi_schedule.h"
 #include "png_writer.h"
-#include "shared/vendor_queries.h"
+#include "shared/vendor_requests.h"
 
 namespace {
 
