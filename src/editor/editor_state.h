@@ -21,7 +21,7 @@ constexpr float kZoomedScale = 0.8f;
 struct EditorLink {
   Engine* engine = nullptr;
   std::span<const Shared<float>> parameters;  // normalised values by parameter index
-  const int* currentKit = nullptr;
+  const Shared<int>* currentKit = nullptr;
   int librarySampleCount = 0;
   // Asks the host to resize its editor frame (audioMasterSizeWindow); false when it declined.
   bool (*sizeWindow)(void* context, int width, int height) = nullptr;

@@ -50,7 +50,7 @@ void paintChassis(Painter& painter) {
 void paintHeader(Painter& painter, const PanelView& view) {
   paintPicture(painter, PictureKey("mark"), {14, 4, 200, 38}, paintMark);
   const EditorState& editor = view.editor;
-  int kit = clampKit(editor.link.currentKit ? *editor.link.currentKit : 0);
+  int kit = clampKit(editor.link.currentKit ? editor.link.currentKit->load() : 0);
   std::string kitText = "KIT " + paddedText(kit + 1, 3) + "/320: " + kitRow(kit).name + "  \u25BE";
   topButton(painter, 230, 26, "<", {.fontPixels = 10});
   topButton(painter, 260, 308, kitText, {.fontPixels = 9.2f});

@@ -40,19 +40,20 @@ void installSample(PadSample& sample, PreparedSample& prepared) {
 // The engine's working values return to the factory voice; routing, duck, mute and solo are the
 // user's and stay. The voice is stopped, so its glides start from these values at its next start.
 void resetVoiceSettings(PadChannel& channel, int chokeGroup) {
-  channel.volume.store(0.9f);
-  channel.pan.store(0.0f);
-  channel.pitch.store(0);
-  channel.fine.store(0.0f);
-  channel.gate.store(0.5f);
+  const PadVoice& voice = kFactoryVoice;
+  channel.volume.store(voice.volume);
+  channel.pan.store(voice.pan);
+  channel.pitch.store(voice.pitch);
+  channel.fine.store(voice.fine);
+  channel.gate.store(voice.gate);
   channel.chokeGroup.store(chokeGroup);
-  channel.filterMode.store(0);
-  channel.cutoff.store(20000.0f);
-  channel.resonance.store(0.0f);
-  channel.attack.store(0.001f);
-  channel.decay.store(0.4f);
-  channel.sustain.store(0.0f);
-  channel.release.store(0.05f);
+  channel.filterMode.store(voice.filterMode);
+  channel.cutoff.store(voice.cutoff);
+  channel.resonance.store(voice.resonance);
+  channel.attack.store(voice.attack);
+  channel.decay.store(voice.decay);
+  channel.sustain.store(voice.sustain);
+  channel.release.store(voice.release);
 }
 
 }  // namespace

@@ -18,6 +18,36 @@ struct PreparedSample {
   bool isLoop = false;
 };
 
+// The voice a pad gets with a sound of its kit, in the engine's units; the choke group comes with
+// the pad. Routing, duck, mute and solo are the user's and no part of it.
+struct PadVoice {
+  float volume;  // linear
+  float pan;
+  int pitch;     // semitones
+  float fine;    // cents
+  float gate;    // seconds
+  int filterMode;
+  float cutoff;  // Hz
+  float resonance;
+  float attack;  // seconds
+  float decay;   // seconds
+  float sustain;
+  float release;  // seconds
+};
+
+constexpr PadVoice kFactoryVoice{.volume = 0.9f,
+                                 .pan = 0.0f,
+                                 .pitch = 0,
+                                 .fine = 0.0f,
+                                 .gate = 0.5f,
+                                 .filterMode = FilterLowPass,
+                                 .cutoff = 20000.0f,
+                                 .resonance = 0.0f,
+                                 .attack = 0.001f,
+                                 .decay = 0.4f,
+                                 .sustain = 0.0f,
+                                 .release = 0.05f};
+
 // Inside a PadEditGuard: stops the voice, swaps the sound in (the old buffers leave in `prepared`,
 // to be freed after the guard) and returns the pad's working values to the factory voice with the
 // given choke group. False, the pad untouched, when the audio side stays busy.

@@ -11,7 +11,7 @@
 #include "host/plugin_instance.h"
 #include "host/sample_requests.h"
 #include "host/state_chunk.h"
-#include "shared/vendor_queries.h"
+#include "shared/vendor_requests.h"
 #include "kits/kit_table.h"
 #include "host/kit_selection.h"
 
@@ -27,6 +27,14 @@ VstIntPtr canDo(const char* text) {
   for (const char* known : kCanDoTexts)
     if (std::strcmp(text, known) == 0) return 1;
   return 0;
+}
+
+VstIntPtr vendorSpecific(PluginInstance& instance, VstInt32 index, VstIntPtr value, void* ptr) {
+  switch (index) {
+    case kEditorObjectsQuery: return editorGraphicsObjects();
+    case kSampleRequestCode: return answerSampleRequest(instance, value, ptr);
+    default: return 0;  // another plug-in's request
+  }
 }
 
 // Hosts pass indexes as signed; anything negative is out of range too.
@@ -90,8 +98,8 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effGetProgram: return instance->currentKit;
     case effSetProgramName: return 1;
     case effGetProgramName: {
-      int kit = indexWithin(instance->currentKit, kKitCount - 1) ? instance->currentKit : 0;
-      return copyText(ptr, kitRow(kit).name, kProgramNameLimit);
+      const int kit = instance->currentKit;
+      return copyText(ptr, kitRow(indexWithin(kit, kKitCount - 1) ? kit : 0).name, kProgramNameLimit);
     }
     case effGetParamLabel: return parameterText(*instance, index, ptr, labelText);
     case effGetParamDisplay: return parameterText(*instance, index, ptr, parameterDisplay);
@@ -129,9 +137,7 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effGetVendorVersion: return kVendorVersion;
     case effGetVstVersion: return kVstVersion;
     case effCanDo: return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
-    case effVendorSpecific:
-      if (index == kEditorObjectsQuery) return editorGraphicsObjects();
-      return answerSampleRequest(*instance, index, value, ptr);
+    case effVendorSpecific: return vendorSpecific(*instance, index, value, ptr);
     case effEditKeyDown:
       return instance->editor.editorWindow && editorKeyDown(*instance, index, static_cast<int>(value)) ? 1 : 0;
     default: return 0;

@@ -47,7 +47,8 @@ void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit) {
 }
 
 void selectKit(PluginInstance& instance, int kit) {
-  instance.currentKit = clampKit(kit);
+  const int selected = clampKit(kit);
+  instance.currentKit = selected;
   RandomStream noise;
-  for (std::uint32_t pad = 0; pad < kPadCount; ++pad) synthesizeWith(instance, pad, instance.currentKit, noise);
+  for (std::uint32_t pad = 0; pad < kPadCount; ++pad) synthesizeWith(instance, pad, selected, noise);
 }

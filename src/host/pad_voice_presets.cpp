@@ -1,12 +1,10 @@
 #include "host/pad_voice_presets.h"
 
+#include "engine/pad_install.h"
 #include "host/parameters.h"
 #include "host/plugin_instance.h"
 
 namespace {
-
-constexpr float kFilterModeLowPass = 0.0f;
-constexpr float kFilterModeOff = 1.0f;  // 3.99 x 1 is mode 3
 
 // A value in the parameter's own unit (seconds as milliseconds, Hz, cents, ...), limited to its range.
 void applyTyped(PluginInstance& instance, int pad, int kind, double number) {
@@ -20,13 +18,18 @@ void applyGain(PluginInstance& instance, int pad, float gain) {
   applyParameter(instance, padParameterIndex(kPadVol, pad), gain / 1.5f, true);
 }
 
+// Mode m of the four is the value m / 3 (3.99 x m / 3 truncates to m).
+void applyFilterMode(PluginInstance& instance, int pad, int mode) {
+  applyParameter(instance, padParameterIndex(kPadFltM, pad), static_cast<float>(mode) / 3.0f, true);
+}
+
 }  // namespace
 
 void applyRandomKitVoice(PluginInstance& instance, int pad) {
-  applyGain(instance, pad, 0.9f);
-  applyTyped(instance, pad, kPadPan, 0.0);
-  applyParameter(instance, padParameterIndex(kPadFltM, pad), kFilterModeLowPass, true);
-  applyTyped(instance, pad, kPadCut, 20000.0);
+  applyGain(instance, pad, kFactoryVoice.volume);
+  applyTyped(instance, pad, kPadPan, 100.0 * kFactoryVoice.pan);
+  applyFilterMode(instance, pad, kFactoryVoice.filterMode);
+  applyTyped(instance, pad, kPadCut, kFactoryVoice.cutoff);
 }
 
 void applyChopVoice(PluginInstance& instance, int pad, float sliceSeconds) {
@@ -41,6 +44,6 @@ void applyChopVoice(PluginInstance& instance, int pad, float sliceSeconds) {
   // A slice of a long file lasts longer than the 2.01 s the Gate parameter reaches.
   applyTyped(instance, pad, kPadGate, 1000.0 * sliceSeconds);
   applyTyped(instance, pad, kPadChok, 1.0);
-  applyParameter(instance, padParameterIndex(kPadFltM, pad), kFilterModeOff, true);
+  applyFilterMode(instance, pad, FilterOff);
   applyTyped(instance, pad, kPadCut, 20000.0);
 }

@@ -4,7 +4,7 @@
 
 struct PluginInstance;
 
-// Gain 0.9, centred, low-pass filter open at 20 kHz.
+// The factory voice's gain, pan, filter mode and cutoff (kFactoryVoice in engine/pad_install.h).
 void applyRandomKitVoice(PluginInstance& instance, int pad);
 // Gain 0.92, centred, untransposed, attack 1 ms, decay 0.65 s, full sustain, release 18 ms, choke
 // group 1, filter off at 20 kHz, and a gate as long as the slice within the Gate parameter's range.

@@ -28,8 +28,9 @@ struct PluginInstance {
   SampleLibrary library;
   std::unique_ptr<ChopUndo> chopUndo;  // what the last chop overwrote, until it is undone
 
-  int padKit[kPadCount] = {};  // the kit each pad's sound came from
-  int currentKit = 0;
+  // The editor reads both while the host or the editor selects a kit.
+  Shared<int> padKit[kPadCount] = {};  // the kit each pad's sound came from
+  Shared<int> currentKit = 0;
 
   Shared<float> params[kParameterCount];  // the host reads them from any thread
 

@@ -7,7 +7,7 @@
 #include "host/pad_files.h"
 #include "host/plugin_instance.h"
 #include "samples/file_names.h"
-#include "shared/sample_requests.h"
+#include "shared/vendor_requests.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ bool carryOut(PluginInstance& instance, SampleRequest& request, const std::files
 
 }  // namespace
 
-VstIntPtr answerSampleRequest(PluginInstance& instance, VstInt32 index, VstIntPtr value, void* ptr) {
-  if (index != kSampleRequestCode || value != static_cast<VstIntPtr>(sizeof(SampleRequest)) || !ptr) return 0;
+VstIntPtr answerSampleRequest(PluginInstance& instance, VstIntPtr value, void* ptr) {
+  if (value != static_cast<VstIntPtr>(sizeof(SampleRequest)) || !ptr) return 0;
   auto& request = *static_cast<SampleRequest*>(ptr);
   std::filesystem::path path;
   const std::size_t length = request.path ? strnlen(request.path, kLongestPathBytes + 1) : 0;

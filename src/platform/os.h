@@ -20,6 +20,8 @@ std::string environmentVariable(const char* name);
 std::filesystem::path appDataFolder();
 std::uint32_t currentThreadId();
 std::uint32_t processId();
+// True while a process of that id exists, under any account.
+bool processRunning(std::uint32_t id);
 // Local calendar time of a wall-clock second, thread-safe.
 std::tm localTime(std::time_t time);
 // Puts `from` in place of `to` in one step, durably: a reader sees the old file or the new one.

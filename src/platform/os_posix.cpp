@@ -1,12 +1,15 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -38,6 +41,13 @@ std::filesystem::path appDataFolder() {
 std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(gettid()); }
 
 std::uint32_t processId() { return static_cast<std::uint32_t>(getpid()); }
+
+bool processRunning(std::uint32_t id) {
+  // 0 and ids beyond pid_t would name process groups, not a process.
+  if (id == 0 || id > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) return false;
+  // Signal 0 only asks; EPERM answers for a process of another account.
+  return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
 
 std::tm localTime(std::time_t time) {
   std::tm local{};

@@ -29,6 +29,15 @@ std::uint32_t currentThreadId() { return GetCurrentThreadId(); }
 
 std::uint32_t processId() { return GetCurrentProcessId(); }
 
+bool processRunning(std::uint32_t id) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // it exists, under another account
+  // An ended process lives on as an object while anyone holds a handle to it.
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
 std::tm localTime(std::time_t time) {
   std::tm local{};
   localtime_s(&local, &time);

@@ -15,7 +15,7 @@ std::filesystem::path sessionFilePath();
 bool sessionFileRecoverable();
 // Replaces the file with the text in one step: a temporary file in the same folder, every write
 // and the close checked, then put in the old one's place. False on any failure, which leaves the
-// old file as it was.
+// old file as it was. It first removes the temporary files that writers since ended left there.
 bool saveSession(std::string_view sessionText);
 
 struct SavedSession {

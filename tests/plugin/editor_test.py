@@ -10,6 +10,7 @@ import unittest
 
 import korvel_host
 import png_file
+import shield_log
 
 DOTS = {"bypass": (1216, 23), "zoom": (1236, 23), "hide": (1256, 23)}
 DOT_COLOURS = {"bypass": (0x34, 0xD3, 0x99), "zoom": (0xF5, 0xB8, 0x48), "hide": (0xEF, 0x62, 0x62)}
@@ -18,6 +19,8 @@ KIT_BOX = (264, 14, 300, 18)
 GROOVE_TAB = (51, 61, 18, 20)
 PAD_NAME_BOX = (10, 17, 133, 16)  # from each pad's corner
 GRID_PROBE_Y = 166  # inside every column, above the tallest step block
+WM_NCCREATE = 0x0081
+BAD_POINTER = 0x10  # inside the first page, which no process maps
 
 
 def pad_corner(pad):
@@ -140,6 +143,28 @@ class EditorUnderWine(unittest.TestCase):
         report = self.run_editor("main-window", "--unowned-frame", "--seconds", "0.8", "--click", "0.4=1256,23")
         click = [event for event in report["events"] if "click" in event][0]
         self.assertEqual((click["frameVisible"], click["editorVisible"]), (True, False))
+
+    def test_a_bad_pointer_in_a_window_message_trips_only_the_instance_whose_window_reads_it(self):
+        # WM_NCCREATE carries a CREATESTRUCT the window procedure reads; sent again to a live window
+        # with a pointer to nowhere, it faults inside the guard.
+        log = shield_log.path()
+        start = shield_log.size(log)
+        shot = self.capture_path("after-faults")
+        message = f"{WM_NCCREATE},0,{BAD_POINTER}"
+        report = self.run_editor("window-fault", "--instances", "2", "--play", "--seconds", "2.4",
+                                 "--message", f"0.6={message}@2", "--message", f"1.4={message}@1",
+                                 "--capture", f"2.0={shot}")
+        second, first = [event["time"] for event in report["events"] if "message" in event]
+        window = report["levelWindowSeconds"]
+        levels = report["levels"]  # the first instance's
+        self.assertGreater(max(levels[int((second + 0.1) / window):int(first / window)]), 0.1,
+                           "the first instance plays on after the second one's fault")
+        silenced = levels[int((first + 0.2) / window):]
+        self.assertEqual(silenced, [0.0] * len(silenced), "its own window's fault silences it")
+        entries = shield_log.entries_added(self, log, start)
+        self.assertEqual([(e["component"], e["exception"]) for e in entries],
+                         [("VeskoWndProc", shield_log.ACCESS_VIOLATION)] * 2)
+        self.assertGreater(ink(png_file.read_png(shot), KIT_BOX), 150, "the editor still paints")
 
     def test_open_and_close_a_hundred_times_frees_every_graphics_object(self):
         report = self.run_editor("cycles", "--cycles", "100", "--seconds", "0.2")

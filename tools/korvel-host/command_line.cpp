@@ -222,7 +222,8 @@ bool timedValue(ArgumentCursor& cursor, double& seconds, std::string& rest, std:
     rest = value.substr(equals + 1);
     if (!rest.empty()) return true;
   }
-  error = "bad " + cursor.name + " \"" + value + "\": expected SECONDS=" + (cursor.name == "--click" ? "X,Y" : "FILE");
+  const char* expected = cursor.name == "--click" ? "X,Y" : cursor.name == "--message" ? "MESSAGE,WPARAM,LPARAM" : "FILE";
+  error = "bad " + cursor.name + " \"" + value + "\": expected SECONDS=" + expected;
   return false;
 }
 
@@ -243,6 +244,29 @@ bool parseClick(ArgumentCursor& cursor, EditorOptions& options, std::string& err
   return true;
 }
 
+// "T=MESSAGE,WPARAM,LPARAM[@INSTANCE]", decimal numbers, INSTANCE from 1.
+bool parseMessage(ArgumentCursor& cursor, EditorOptions& options, std::string& error) {
+  TimedMessage sent{};
+  std::string text;
+  if (!timedValue(cursor, sent.seconds, text, error)) return false;
+  const size_t at = text.find('@');
+  const size_t first = text.find(','), second = text.find(',', first + 1);
+  long long message = 0, instance = 1;
+  constexpr long long kPointerLimit = 0x7FFFFFFFFFFFFFFFLL;
+  if (first == std::string::npos || second == std::string::npos ||
+      !parseBoundedInt(text.substr(0, first), 0, 0xFFFFFFFFLL, message) ||
+      !parseBoundedInt(text.substr(first + 1, second - first - 1), -kPointerLimit, kPointerLimit, sent.wParam) ||
+      !parseBoundedInt(text.substr(second + 1, at - second - 1), -kPointerLimit, kPointerLimit, sent.lParam) ||
+      (at != std::string::npos && !parseBoundedInt(text.substr(at + 1), 1, 8, instance))) {
+    error = "bad --message \"" + text + "\": expected MESSAGE,WPARAM,LPARAM[@INSTANCE] in decimal";
+    return false;
+  }
+  sent.message = static_cast<unsigned>(message);
+  sent.instance = static_cast<int>(instance - 1);
+  options.messages.push_back(sent);
+  return true;
+}
+
 bool parseEditorOption(ArgumentCursor& cursor, EditorOptions& options, std::string& error) {
   const std::string& name = cursor.name;
   if (name == "--seconds") return numberOption(cursor, 0.0, 600.0, options.seconds, error);
@@ -253,6 +277,7 @@ bool parseEditorOption(ArgumentCursor& cursor, EditorOptions& options, std::stri
   if (name == "--time-paints") return integerOption(cursor, 0, 100000, options.timedPaints, error);
   if (name == "--close-first") return numberOption(cursor, 0.0, 600.0, options.closeFirstAt, error);
   if (name == "--click") return parseClick(cursor, options, error);
+  if (name == "--message") return parseMessage(cursor, options, error);
   if (name == "--notes") {
     std::string value;
     if (!optionValue(cursor, value, error)) return false;
@@ -373,6 +398,8 @@ void printUsage() {
       "      --seconds S              how long (default 2)   --tempo BPM --play --program K --notes LIST\n"
       "      --capture T=FILE         WM_PRINTCLIENT capture at T seconds, .png or .bmp (repeatable)\n"
       "      --click T=X,Y            left click at window pixels X,Y at T seconds (repeatable)\n"
+      "      --message T=M,W,L[@N]    sends message M with WPARAM W and LPARAM L (decimal) to the editor\n"
+      "                               of instance N (default 1) at T seconds; reports the answer (repeatable)\n"
       "      --instances N            N instances, each with its editor open\n"
       "      --close-first T          the first instance's editor closes at T seconds\n"
       "      --cycles N               open and close the editor N times first\n"

@@ -47,6 +47,10 @@ void printEvent(JsonWriter& json, const EventRecord& record) {
     jsonBoolField(json, "closedFirst", true);
     jsonIntegerField(json, "objects", record.objects);
   }
+  if (record.messageSent) {
+    jsonIntegerField(json, "message", record.message);
+    jsonIntegerField(json, "answer", record.answer);
+  }
   jsonEndObject(json);
 }
 

@@ -20,6 +20,9 @@ struct EventRecord {
   bool editorVisible = false;
   bool closedFirst = false;
   int objects = 0;
+  bool messageSent = false;
+  unsigned message = 0;
+  long long answer = 0;
 };
 
 struct SessionReport {

@@ -15,6 +15,14 @@ struct TimedClick {
   int x, y;  // editor window pixels
 };
 
+// A window message sent straight to an editor, arguments as a host or the system might pass them.
+struct TimedMessage {
+  double seconds;
+  unsigned message;
+  long long wParam, lParam;
+  int instance;  // 0-based: whose editor
+};
+
 struct EditorOptions {
   std::string pluginPath;
   double seconds = 2.0;  // how long messages are pumped while the plug-in plays
@@ -24,6 +32,7 @@ struct EditorOptions {
   std::vector<std::string> notes;
   std::vector<TimedCapture> captures;
   std::vector<TimedClick> clicks;
+  std::vector<TimedMessage> messages;
   int instances = 1;                // plug-in instances with an editor open each
   double closeFirstAt = -1.0;       // when >= 0: the first instance's editor closes then
   int cycles = 0;                   // editor open and close cycles before the run

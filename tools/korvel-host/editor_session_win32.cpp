@@ -16,7 +16,7 @@
 #include "host_callback.h"
 #include "midi_schedule.h"
 #include "png_writer.h"
-#include "shared/vendor_queries.h"
+#include "shared/vendor_requests.h"
 
 namespace {
 
@@ -223,7 +223,7 @@ void runCycles(Session& session, int cycles) {
 
 struct TimedEvent {
   double seconds;
-  int kind;  // 0 capture, 1 click, 2 close the first editor
+  int kind;  // 0 capture, 1 click, 2 close the first editor, 3 message
   size_t index;
 };
 
@@ -232,6 +232,7 @@ bool runTimeline(Session& session, const EditorOptions& options, std::string& er
   for (size_t i = 0; i < options.captures.size(); ++i) events.push_back({options.captures[i].seconds, 0, i});
   for (size_t i = 0; i < options.clicks.size(); ++i) events.push_back({options.clicks[i].seconds, 1, i});
   if (options.closeFirstAt >= 0) events.push_back({options.closeFirstAt, 2, 0});
+  for (size_t i = 0; i < options.messages.size(); ++i) events.push_back({options.messages[i].seconds, 3, i});
   std::stable_sort(events.begin(), events.end(), [](auto& a, auto& b) { return a.seconds < b.seconds; });
   auto start = std::chrono::steady_clock::now();
   auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
@@ -263,10 +264,19 @@ bool runTimeline(Session& session, const EditorOptions& options, std::string& er
         record.x = click.x;
         record.y = click.y;
         recordFrameState(session.frames[0], record);
-      } else {
+      } else if (event.kind == 2) {
         closeEditorFrame(session.plugins[0], session.frames[0], false);
         record.closedFirst = true;
         record.objects = editorObjects(session.plugins[0]);
+      } else {
+        const TimedMessage& sent = options.messages[event.index];
+        const auto instance = static_cast<size_t>(sent.instance);
+        HWND frame = instance < session.frames.size() ? session.frames[instance] : nullptr;
+        HWND editor = frame ? GetWindow(frame, GW_CHILD) : nullptr;
+        record.messageSent = true;
+        record.message = sent.message;
+        record.answer = SendMessageW(editor, sent.message, static_cast<WPARAM>(sent.wParam),
+                                     static_cast<LPARAM>(sent.lParam));
       }
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);

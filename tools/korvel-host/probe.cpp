@@ -21,16 +21,24 @@ ProbeArguments words(const std::string& line) {
   return result;
 }
 
+// Every step file's table, in the order --list prints them.
+constexpr ProbeStepTable (*kStepTables[])() = {dispatcherProbeSteps, audioProbeSteps, faultProbeSteps,
+                                               chunkProbeSteps};
+
 const ProbeStep* findStep(const std::string& name) {
-  for (ProbeStepTable table : {dispatcherProbeSteps(), audioProbeSteps(), faultProbeSteps(), chunkProbeSteps()})
+  for (auto stepTable : kStepTables) {
+    const ProbeStepTable table = stepTable();
     for (size_t index = 0; index < table.count; ++index)
       if (name == table.steps[index].name) return &table.steps[index];
+  }
   return nullptr;
 }
 
 void listSteps() {
-  for (ProbeStepTable table : {dispatcherProbeSteps(), audioProbeSteps(), faultProbeSteps(), chunkProbeSteps()})
+  for (auto stepTable : kStepTables) {
+    const ProbeStepTable table = stepTable();
     for (size_t index = 0; index < table.count; ++index) std::printf("%s\n", table.steps[index].usage);
+  }
 }
 
 bool readScript(const std::string& path, std::vector<std::string>& steps) {

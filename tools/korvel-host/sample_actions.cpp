@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shared/sample_requests.h"
+#include "shared/vendor_requests.h"
 #include "song_time.h"
 
 namespace {

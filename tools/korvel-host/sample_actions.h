@@ -1,5 +1,5 @@
 // --load, --chop and --library: files onto KorvelVesko's pads before the render, through the
-// plug-in's own vendor-specific requests (shared/sample_requests.h), in the order they were given.
+// plug-in's own vendor-specific requests (shared/vendor_requests.h), in the order they were given.
 #pragma once
 
 #include <string>

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "hosted_effect.h"
-#include "shared/sample_requests.h"
+#include "shared/vendor_requests.h"
 #include "temporary_folder.h"
 #include "wave_fixtures.h"
 

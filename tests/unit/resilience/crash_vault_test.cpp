@@ -143,6 +143,60 @@ TEST_F(CrashVaultTest, KilledWriterLeavesTheOldTextOrTheNewOne) {
     const std::string text = fileText(sessionFilePath());
     EXPECT_TRUE(text == first || text == second) << "round " << round << ": " << text.size() << " bytes";
   }
+  // Whatever temporary files the killed writers left, the next save sweeps them.
+  ASSERT_TRUE(saveSession(first));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sessionFilePath().parent_path()), {}), 1);
+}
+
+// The id of a process that has ended and been reaped.
+pid_t endedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+TEST_F(CrashVaultTest, ASaveSweepsOnlyTheTemporaryFilesOfEndedWritersUnderOurOwnNames) {
+  const std::filesystem::path folder = sessionFilePath().parent_path();
+  const std::string session = sessionFilePath().filename().string();
+  const std::string ended = std::to_string(endedProcess());
+  const std::string ours = std::to_string(getpid());
+  const std::string running = std::to_string(getppid());
+  struct Case {
+    std::string name;
+    bool swept;
+  };
+  const Case cases[] = {
+      {session + "." + ended + "-0.tmp", true},
+      {session + "." + ended + "-4294967295.tmp", true},
+      {session + "." + ours + "-999.tmp", false},  // another instance of this process may be writing it
+      {session + "." + running + "-0.tmp", false},
+      {session + ".0" + ended + "-0.tmp", false},
+      {session + "." + ended + "-4294967296.tmp", false},
+      {session + "." + ended + "-0.tmp.bak", false},
+      {session + "." + ended + "-0.TMP", false},
+      {session + "." + ended + ".tmp", false},
+      {session + "." + ended + "-.tmp", false},
+      {session + "-" + ended + "-0.tmp", false},
+      {"Other_session.chnk." + ended + "-0.tmp", false},
+      {ended + "-0.tmp", false},
+  };
+  std::filesystem::create_directories(folder);
+  for (const Case& c : cases) std::ofstream(folder / c.name) << "left over";
+  // A folder and a link of a swept name, and a file of one beside the vault's folder, all stay.
+  const std::string alsoEnded = session + "." + ended + "-1.tmp";
+  std::filesystem::create_directories(folder / alsoEnded);
+  const std::string linked = session + "." + ended + "-2.tmp";
+  std::ofstream(folder.parent_path() / linked) << "outside";
+  std::filesystem::create_symlink(folder.parent_path() / linked, folder / linked);
+
+  ASSERT_TRUE(saveSession("saved"));
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(folder / c.name), !c.swept) << c.name;
+  EXPECT_TRUE(std::filesystem::is_directory(folder / alsoEnded));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / linked));
+  EXPECT_EQ(fileText(folder.parent_path() / linked), "outside");
+  EXPECT_EQ(fileText(sessionFilePath()), "saved");
 }
 
 // Editor changes at the given ticks, then the timer at `checkedAt`: saved or not.
