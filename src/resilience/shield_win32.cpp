@@ -126,5 +126,10 @@ std::intptr_t guardWindowProcedure(WindowRoutine routine, void* instanceObject, 
   tripInstance(instanceObject, ShieldedEntry::window);
   recordShieldFault("VeskoWndProc", fault);
   if (fault.code != kStackOverflowCode) writeRecordedShieldFaults();
-  return DefWindowProcW(window, message, wParam, lParam);
+  // The default answer reads the same arguments, which may be what faulted: guarded as well, and
+  // 0 when it faults too.
+  WindowCall fallback{[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> std::intptr_t { return DefWindowProcW(w, m, wp, lp); },
+                      window, message, wParam, lParam};
+  ShieldFault again;
+  return runShielded(fallback, again) ? fallback.result : 0;
 }
