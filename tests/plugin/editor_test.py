@@ -188,8 +188,11 @@ class EditorUnderWine(unittest.TestCase):
 
     def test_the_image_backend_paints_solid_areas_as_gdiplus_does(self):
         native, wine = self.capture_path("native-reference"), self.capture_path("wine-reference")
+        # A folder of its own, so that no session left in the user's folder lights RECOVER.
+        app_data = self.work / "native-app-data"
+        app_data.mkdir(exist_ok=True)
         subprocess.run([korvel_host.setting("KORVEL_EDITOR_PICTURE"), str(native)], check=True,
-                       timeout=korvel_host.TIMEOUT_SECONDS)
+                       timeout=korvel_host.TIMEOUT_SECONDS, env={**os.environ, "APPDATA": str(app_data)})
         self.run_editor("reference", "--seconds", "0.6", "--capture", f"0.4={wine}")
         solid, within, worst = solid_area_agreement(png_file.read_png(native), png_file.read_png(wine))
         print(f"solid pixels {solid}, within 2 per channel {within} ({100 * within / solid:.3f} %), worst {worst}")
