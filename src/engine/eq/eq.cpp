@@ -101,6 +101,44 @@ void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
 
 namespace {
 
+// Lanes 0 and 1 of every pair finite and none -0, four pairs at a time.
+bool pairsKeepTheRest(const __m128* pairs, int frames) {
+  const __m128i exponent = _mm_set1_epi32(0x7f800000), negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  const auto flagged = [&](__m128 lanes) {
+    const __m128i bits = _mm_castps_si128(lanes);
+    return _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent), _mm_cmpeq_epi32(bits, negativeZero));
+  };
+  __m128i found = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 2 <= frames; i += 2) found = _mm_or_si128(found, flagged(_mm_movelh_ps(pairs[i], pairs[i + 1])));
+  if (i < frames) found = _mm_or_si128(found, flagged(_mm_movelh_ps(pairs[i], pairs[i])));
+  return _mm_movemask_epi8(found) == 0;
+}
+
+}  // namespace
+
+void runEqOverPairs(EqChain& chain, __m128* pairs, int frames) {
+  if (chain.runningCount == 0) return;
+  int resting = 0;
+  if (eqChainAtRest(chain)) {
+    if (pairsKeepTheRest(pairs, frames)) {
+      resting = frames;
+    } else {
+      for (; resting < frames; ++resting) {
+        const __m128 pair = finiteOrZero(pairs[resting]);
+        if (!keepsTheRest(pair)) break;
+        pairs[resting] = pair;
+      }
+    }
+    EqRestHistory history;
+    for (int i = resting > 2 ? resting - 2 : 0; i < resting; ++i) passAtRest(history, pairs[i]);
+    keepRestingMemory(chain, history);
+  }
+  if (resting < frames) runBandsOverPairs(chain, pairs + resting, frames - resting);
+}
+
+namespace {
+
 void processEqChunk(EqChain& chain, float* left, float* right, int frames) {
   // Every sample finite and none -0: a chain at rest hands them all on unchanged.
   if (eqChainAtRest(chain) && !spanHasNonFiniteOrNegativeZero(left, frames) &&

@@ -157,6 +157,10 @@ struct EqBandGroup {
 // sample; each band sees every sample as it would sample by sample.
 void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames);
 
+// A run of pairs in place through the bands in use, with the list already taken, each pair as
+// runRunningBands gives it. A chain at rest hands the run on up to the first pair that ends the rest.
+void runEqOverPairs(EqChain& chain, __m128* pairs, int frames);
+
 // The newest list, then its bands.
 [[gnu::always_inline]] inline __m128 runEqBands(EqChain& chain, __m128 pair) {
   takeNewestEqList(chain);

@@ -7,6 +7,8 @@
 #include "shared/stereo_pair.h"
 
 enum FilterMode : int { FilterLowPass = 0, FilterBandPass = 1, FilterHighPass = 2, FilterOff = 3 };
+// Any other mode code: the filter runs and the sample passes unfiltered.
+constexpr int kFilterModeOther = -1;
 
 struct StateVariableFilter {
   // In this order, so that one load gives a1, a2, a3 and k.
@@ -46,25 +48,40 @@ struct SvfLanes {
   return {a1a2, upperPair(a1a2), a3k, upperPair(a3k)};
 }
 
-// One stereo pair; `states` holds ic1 (lanes 0, 1) and ic2 (lanes 2, 3). FilterOff leaves
-// sample and states alone. A non-finite output clears all four states and silences this
-// sample. Per lane the float operations of the scalar filter, in its order.
-[[gnu::always_inline]] inline __m128 filterPair(const SvfLanes& c, __m128& states, int mode, __m128 x) {
-  if (mode == FilterOff) return x;
+// One stereo pair without the finite check; `states` holds ic1 (lanes 0, 1) and ic2 (lanes 2, 3).
+// Mode gives its output; kFilterModeOther the input. Per lane the
+// float operations of the scalar filter, in its order.
+template <int Mode>
+[[gnu::always_inline]] inline __m128 filterPairUnchecked(const SvfLanes& c, __m128& states, __m128 x) {
   const __m128 ic1 = states, ic2 = upperPair(states);
   const __m128 d = _mm_sub_ps(x, ic2);
   const __m128 band = _mm_add_ps(_mm_mul_ps(c.a1, ic1), _mm_mul_ps(c.a2, d));
   const __m128 low = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(c.a2, ic1)), _mm_mul_ps(c.a3, d));
   const __m128 two = _mm_set1_ps(2.0f);
   states = stackPairs(_mm_sub_ps(_mm_mul_ps(two, band), ic1), _mm_sub_ps(_mm_mul_ps(two, low), ic2));
+  if constexpr (Mode == FilterLowPass)
+    return low;
+  else if constexpr (Mode == FilterBandPass)
+    return band;
+  else if constexpr (Mode == FilterHighPass)
+    return _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(c.k, band)), low);
+  else
+    return x;
+}
 
-  __m128 out = x;
+// The same for the mode of the hit. FilterOff leaves sample and states alone. A non-finite
+// output clears all four states and silences this sample.
+[[gnu::always_inline]] inline __m128 filterPair(const SvfLanes& c, __m128& states, int mode, __m128 x) {
+  if (mode == FilterOff) return x;
+  __m128 out;
   if (mode == FilterLowPass)
-    out = low;
+    out = filterPairUnchecked<FilterLowPass>(c, states, x);
   else if (mode == FilterBandPass)
-    out = band;
+    out = filterPairUnchecked<FilterBandPass>(c, states, x);
   else if (mode == FilterHighPass)
-    out = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(c.k, band)), low);
+    out = filterPairUnchecked<FilterHighPass>(c, states, x);
+  else
+    out = filterPairUnchecked<kFilterModeOther>(c, states, x);
   if (!pairIsFinite(out)) [[unlikely]] {
     states = _mm_setzero_ps();
     out = _mm_setzero_ps();
