@@ -2,8 +2,10 @@
 // band, and the two entry points around the inline kernel.
 #include "engine/eq/eq.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "engine/eq/eq_process.h"
 #include "shared/sample_spans.h"
@@ -68,40 +70,104 @@ constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
 
 namespace {
 
+template <int N, typename F>
+[[gnu::always_inline]] inline void forEachOf(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) { (f.template operator()<I>(), ...); }(
+      std::make_integer_sequence<int, N>{});
+}
+
+// N running bands from `first`, their memory in local variables while they filter a run; with
+// Filtered, every one of them filters in full, so no band's kind need be looked at.
+template <int N, bool Filtered, bool Checked>
+struct EqBandGroup {
+  EqRunningBand* bands;
+  EqBandMemory memory[N];
+  EqRunKind kinds[N];
+
+  EqBandGroup(EqChain& chain, int first) : bands(chain.running + first) {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      memory[I] = bandMemoryOf(bands[I]);
+      kinds[I] = static_cast<EqRunKind>(chain.runningKind[first + I]);
+    });
+  }
+  // A finite pair through the group's bands in order.
+  [[gnu::always_inline]] __m128 run(__m128 pair) {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      if (Filtered)
+        pair = stepBand<Checked>(bands[I], memory[I], LaneCoefficients{bands[I]}, EqRunFiltered, pair);
+      else if (kinds[I] != EqRunSkipped)
+        pair = stepBand<Checked>(bands[I], memory[I], LaneCoefficients{bands[I]}, kinds[I], pair);
+    });
+    return pair;
+  }
+  void keep() {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) { keepBandMemory(bands[I], memory[I]); });
+  }
+};
+
+// The group over a run from `in` into `out`. First without the per-sample check: a band's
+// result that is not finite as a float makes every later band's result non-finite too (each
+// filtering band's b0 is nonzero, a skipped band passes it on), so a run whose outputs are all
+// finite had none, and is exactly what the checked run gives. Only a run with one runs again,
+// checked, from the memory as it was.
 template <int N, bool Filtered>
-void runGroupOverPairs(EqChain& chain, int first, __m128* pairs, int frames) {
-  EqBandGroup<N, Filtered> group(chain, first);
-  for (int i = 0; i < frames; ++i) pairs[i] = group.run(pairs[i]);
+void runGroupOverPairs(EqChain& chain, int first, const __m128* in, __m128* out, int frames, bool checkAfter) {
+  if (checkAfter) {
+    EqBandGroup<N, Filtered, false> group(chain, first);
+    __m128 unheard = _mm_setzero_ps();
+    for (int i = 0; i < frames; ++i) {
+      out[i] = group.run(in[i]);
+      unheard = _mm_add_ps(unheard, _mm_sub_ps(out[i], out[i]));
+    }
+    if (pairIsFinite(unheard)) [[likely]] {
+      group.keep();
+      return;
+    }
+  }
+  EqBandGroup<N, Filtered, true> group(chain, first);
+  for (int i = 0; i < frames; ++i) out[i] = group.run(in[i]);
   group.keep();
 }
 
 template <int N>
-void runGroupOverPairs(EqChain& chain, int first, __m128* pairs, int frames) {
-  bool filtered = true;
-  for (int b = first; b < first + N; ++b) filtered = filtered && chain.runningKind[b] == EqRunFiltered;
+void runGroupOf(EqChain& chain, int first, const __m128* in, __m128* out, int frames) {
+  bool filtered = true, checkAfter = true;
+  for (int b = first; b < first + N; ++b) {
+    filtered = filtered && chain.runningKind[b] == EqRunFiltered;
+    checkAfter = checkAfter && (chain.runningKind[b] == EqRunSkipped || chain.running[b].b0[0] != 0.0);
+  }
   if (filtered)
-    runGroupOverPairs<N, true>(chain, first, pairs, frames);
+    runGroupOverPairs<N, true>(chain, first, in, out, frames, checkAfter);
   else
-    runGroupOverPairs<N, false>(chain, first, pairs, frames);
+    runGroupOverPairs<N, false>(chain, first, in, out, frames, checkAfter);
 }
 
 }  // namespace
 
 void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
   for (int i = 0; i < frames; ++i) pairs[i] = finiteOrZero(pairs[i]);
+  // Each group reads the run as it came and writes it to the other buffer, so that a group can run again.
+  __m128 other[kEqLongestRun];
+  __m128* from = pairs;
+  __m128* to = other;
+  const auto group = [&](int first, auto run) {
+    run(chain, first, from, to, frames);
+    std::swap(from, to);
+  };
   int first = 0;
-  for (; first + 4 <= chain.runningCount; first += 4) runGroupOverPairs<4>(chain, first, pairs, frames);
+  for (; first + 4 <= chain.runningCount; first += 4) group(first, runGroupOf<4>);
   switch (chain.runningCount - first) {
-    case 3: runGroupOverPairs<3>(chain, first, pairs, frames); break;
-    case 2: runGroupOverPairs<2>(chain, first, pairs, frames); break;
-    case 1: runGroupOverPairs<1>(chain, first, pairs, frames); break;
+    case 3: group(first, runGroupOf<3>); break;
+    case 2: group(first, runGroupOf<2>); break;
+    case 1: group(first, runGroupOf<1>); break;
     default: break;
   }
+  if (from != pairs) std::copy_n(from, frames, pairs);
 }
 
 namespace {
 
-// Lanes 0 and 1 of every pair finite and none -0, four pairs at a time.
+// Lanes 0 and 1 of every pair finite and none -0, two pairs at a time.
 bool pairsKeepTheRest(const __m128* pairs, int frames) {
   const __m128i exponent = _mm_set1_epi32(0x7f800000), negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
   const auto flagged = [&](__m128 lanes) {

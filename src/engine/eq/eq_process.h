@@ -3,8 +3,6 @@
 // sample read to its last band.
 #pragma once
 
-#include <utility>
-
 #include "engine/eq/eq.h"
 #include "shared/stereo_pair.h"
 
@@ -60,10 +58,11 @@ template <typename Band>
 }
 
 // One band on a finite pair, its memory in `m`; `band` is written only by the rare
-// recovery, which works on the band's own fields. The feedback terms are summed apart from
+// recovery, which works on the band's own fields. Unchecked, a result that is not finite as a
+// float leaves as it is, to be found after a run. The feedback terms are summed apart from
 // b0 x, so that a transparent band whose memory matches (x1 == y1, x2 == y2) yields exactly
 // x + 0.0: then the arithmetic is skipped without changing a bit of the output or of the memory.
-template <typename Band, typename Coefficients>
+template <bool Checked = true, typename Band, typename Coefficients>
 [[gnu::always_inline]] inline __m128 stepBand(Band& band, EqBandMemory& m, Coefficients c, EqRunKind kind,
                                               __m128 in) {
   const __m128d x = _mm_cvtps_pd(in);
@@ -79,7 +78,7 @@ template <typename Band, typename Coefficients>
   const __m128d term2 = _mm_sub_pd(_mm_mul_pd(c.b2(), m.x2), _mm_mul_pd(c.a2(), m.y2));
   const __m128d y = _mm_add_pd(_mm_mul_pd(c.b0(), x), _mm_add_pd(term1, term2));
   const __m128 out = _mm_cvtpd_ps(y);  // lanes 2 and 3 come out as +0
-  if (_mm_movemask_ps(finiteMask(out)) != 0xF) [[unlikely]] {
+  if (Checked && _mm_movemask_ps(finiteMask(out)) != 0xF) [[unlikely]] {
     keepBandMemory(band, m);
     const __m128 settled = settleBand(band, x, m.x1, m.y1, y);
     m = bandMemoryOf(band);
@@ -117,44 +116,10 @@ template <typename Band, typename Coefficients>
   return pair;
 }
 
-template <int N, typename F>
-[[gnu::always_inline]] inline void forEachOf(F&& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) { (f.template operator()<I>(), ...); }(
-      std::make_integer_sequence<int, N>{});
-}
-
-// N running bands from `first`, their memory in local variables while they filter a run; with
-// Filtered, every one of them filters in full, so no band's kind need be looked at.
-template <int N, bool Filtered = false>
-struct EqBandGroup {
-  EqRunningBand* bands;
-  EqBandMemory memory[N];
-  EqRunKind kinds[N];
-
-  EqBandGroup(EqChain& chain, int first) : bands(chain.running + first) {
-    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
-      memory[I] = bandMemoryOf(bands[I]);
-      kinds[I] = static_cast<EqRunKind>(chain.runningKind[first + I]);
-    });
-  }
-  // A finite pair through the group's bands in order.
-  [[gnu::always_inline]] __m128 run(__m128 pair) {
-    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
-      if (Filtered)
-        pair = stepBand(bands[I], memory[I], LaneCoefficients{bands[I]}, EqRunFiltered, pair);
-      else if (kinds[I] != EqRunSkipped)
-        pair = stepBand(bands[I], memory[I], LaneCoefficients{bands[I]}, kinds[I], pair);
-    });
-    return pair;
-  }
-  void keep() {
-    forEachOf<N>([&]<int I>() __attribute__((always_inline)) { keepBandMemory(bands[I], memory[I]); });
-  }
-};
-
-// The bands in use, with the list already taken, over a run of pairs in place, four bands at a
-// time: a group's memory stays in registers for the run, and its bands overlap from sample to
-// sample; each band sees every sample as it would sample by sample.
+// The bands in use, with the list already taken, over a run of up to kEqLongestRun pairs in place,
+// four bands at a time: a group's memory stays in registers for the run, and its bands overlap
+// from sample to sample; each band sees every sample as it would sample by sample.
+constexpr int kEqLongestRun = 256;
 void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames);
 
 // A run of pairs in place through the bands in use, with the list already taken, each pair as

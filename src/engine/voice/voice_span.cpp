@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kLongestRun = 256;  // samples of a run, stage by stage
+constexpr int kLongestRun = kEqLongestRun;  // samples of a run, stage by stage
 
 // The level the sidechain detector reads of a voice: none once it has stopped.
 float detectedLevel(const PadChannel& channel) {
