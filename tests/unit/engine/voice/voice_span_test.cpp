@@ -205,6 +205,22 @@ const SpanCase kCases[] = {
        rig.strike();
      },
      {64, 512, 512, 512, 512, 512}},
+    {"WholeFramesToTheSliceEndGateInTheDecay",
+     [](Rig& rig) {
+       rig.pad = 7;
+       rig.give(9000, 23u);
+       PadSample& s = rig.voice().sample;
+       s.isLoop = true;
+       s.sliceCount = 2;
+       s.slices[0] = {0, 100};
+       s.slices[1] = {100, 2100};
+       rig.voice().sustain = 0.6f;
+       rig.voice().decay = 2.0f;
+       rig.voice().gate = 0.02f;  // fires in the decay, 441 samples in
+       rig.voice().release = 1.0f;
+       rig.strike(1.0f, 1);
+     },
+     {64, 512, 512, 512, 512}, true, true},
     {"FilterDrivenToNonFinite",
      [](Rig& rig) {
        rig.pad = 6;
