@@ -2,7 +2,6 @@
 // band, and the two entry points around the inline kernel.
 #include "engine/eq/eq.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -54,15 +53,6 @@ __m128d recoverBand(Band& band, __m128d x, __m128d y) {
   return _mm_setr_pd(yL, yR);
 }
 
-template <typename Band>
-__m128 settle(Band& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
-  if (pairIsFinite(y))
-    keepBandMemory(band, EqBandMemory{x, x1, y, y1});
-  else
-    y = recoverBand(band, x, y);
-  return finiteOrZero(_mm_cvtpd_ps(y));
-}
-
 constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
 
 
@@ -91,14 +81,14 @@ struct EqBandGroup {
     });
   }
   // A finite pair through the group's bands in order.
-  [[gnu::always_inline]] __m128 run(__m128 pair) {
+  [[gnu::always_inline]] __m128d run(__m128d x) {
     forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
       if (Filtered)
-        pair = stepBand<Checked>(bands[I], memory[I], LaneCoefficients{bands[I]}, EqRunFiltered, pair);
+        x = stepBand<Checked>(bands[I], memory[I], LaneCoefficients{bands[I]}, EqRunFiltered, x);
       else if (kinds[I] != EqRunSkipped)
-        pair = stepBand<Checked>(bands[I], memory[I], LaneCoefficients{bands[I]}, kinds[I], pair);
+        x = stepBand<Checked>(bands[I], memory[I], LaneCoefficients{bands[I]}, kinds[I], x);
     });
-    return pair;
+    return x;
   }
   void keep() {
     forEachOf<N>([&]<int I>() __attribute__((always_inline)) { keepBandMemory(bands[I], memory[I]); });
@@ -106,18 +96,18 @@ struct EqBandGroup {
 };
 
 // The group over a run from `in` into `out`. First without the per-sample check: a band's
-// result that is not finite as a float makes every later band's result non-finite too (each
-// filtering band's b0 is nonzero, a skipped band passes it on), so a run whose outputs are all
-// finite had none, and is exactly what the checked run gives. Only a run with one runs again,
+// result that is not finite makes every later band's result non-finite too (each filtering
+// band's b0 is nonzero, a skipped band passes it on), so a run whose outputs are all finite
+// had none, and is exactly what the checked run gives. Only a run with one runs again,
 // checked, from the memory as it was.
 template <int N, bool Filtered>
-void runGroupOverPairs(EqChain& chain, int first, const __m128* in, __m128* out, int frames, bool checkAfter) {
+void runGroupOverPairs(EqChain& chain, int first, const __m128d* in, __m128d* out, int frames, bool checkAfter) {
   if (checkAfter) {
     EqBandGroup<N, Filtered, false> group(chain, first);
-    __m128 unheard = _mm_setzero_ps();
+    __m128d unheard = _mm_setzero_pd();
     for (int i = 0; i < frames; ++i) {
       out[i] = group.run(in[i]);
-      unheard = _mm_add_ps(unheard, _mm_sub_ps(out[i], out[i]));
+      unheard = _mm_add_pd(unheard, _mm_sub_pd(out[i], out[i]));
     }
     if (pairIsFinite(unheard)) [[likely]] {
       group.keep();
@@ -130,7 +120,7 @@ void runGroupOverPairs(EqChain& chain, int first, const __m128* in, __m128* out,
 }
 
 template <int N>
-void runGroupOf(EqChain& chain, int first, const __m128* in, __m128* out, int frames) {
+void runGroupOf(EqChain& chain, int first, const __m128d* in, __m128d* out, int frames) {
   bool filtered = true, checkAfter = true;
   for (int b = first; b < first + N; ++b) {
     filtered = filtered && chain.runningKind[b] == EqRunFiltered;
@@ -145,11 +135,11 @@ void runGroupOf(EqChain& chain, int first, const __m128* in, __m128* out, int fr
 }  // namespace
 
 void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
-  for (int i = 0; i < frames; ++i) pairs[i] = finiteOrZero(pairs[i]);
   // Each group reads the run as it came and writes it to the other buffer, so that a group can run again.
-  __m128 other[kEqLongestRun];
-  __m128* from = pairs;
-  __m128* to = other;
+  __m128d inputs[kEqLongestRun], other[kEqLongestRun];
+  for (int i = 0; i < frames; ++i) inputs[i] = chainInputOf(pairs[i]);
+  __m128d* from = inputs;
+  __m128d* to = other;
   const auto group = [&](int first, auto run) {
     run(chain, first, from, to, frames);
     std::swap(from, to);
@@ -162,7 +152,7 @@ void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
     case 1: group(first, runGroupOf<1>); break;
     default: break;
   }
-  if (from != pairs) std::copy_n(from, frames, pairs);
+  for (int i = 0; i < frames; ++i) pairs[i] = chainOutputOf(from[i]);
 }
 
 namespace {
@@ -258,18 +248,25 @@ void adoptNewestEqList(EqChain& chain) {
   chain.runningAllFiltered = allFiltered;
 }
 
-__m128 settleBand(EqBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) { return settle(band, x, x1, y1, y); }
-__m128 settleBand(EqRunningBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
-  return settle(band, x, x1, y1, y);
-}
+__m128d restartBand(EqBand& band, __m128d x, __m128d y) { return recoverBand(band, x, y); }
+__m128d restartBand(EqRunningBand& band, __m128d x, __m128d y) { return recoverBand(band, x, y); }
 
-void processBand(EqBand& band, float& left, float& right) {
-  const EqRunKind kind = kindOf(band.enabled, coefficientsOf(band));
-  if (kind == EqRunSkipped) return;
-  const __m128 out = runBand(band, BandCoefficients{band}, kind, finiteOrZero(pairOf(left, right)));
+void processBands(EqBand* bands, int count, float& left, float& right) {
+  __m128d x = chainInputOf(pairOf(left, right));
+  bool ran = false;
+  for (int i = 0; i < count; ++i) {
+    const EqRunKind kind = kindOf(bands[i].enabled, coefficientsOf(bands[i]));
+    if (kind == EqRunSkipped) continue;
+    x = runBand(bands[i], BandCoefficients{bands[i]}, kind, x);
+    ran = true;
+  }
+  if (!ran) return;
+  const __m128 out = chainOutputOf(x);
   left = leftOf(out);
   right = rightOf(out);
 }
+
+void processBand(EqBand& band, float& left, float& right) { processBands(&band, 1, left, right); }
 
 void processEqChain(EqChain& chain, float& left, float& right) {
   const __m128 out = runEqBands(chain, pairOf(left, right));
