@@ -95,6 +95,66 @@ struct EqBandGroup {
   }
 };
 
+// N filtering bands whose memory is chained: each band's input memory is the output memory of
+// the band before it, as a chain in double leaves it. Held once, the memory takes fewer
+// registers; each band steps exactly as stepBand steps it, without the check.
+template <int N>
+struct EqChainedGroup {
+  EqRunningBand* bands;
+  __m128d x1, x2;  // the first band's input memory
+  __m128d y1[N], y2[N];
+
+  EqChainedGroup(EqChain& chain, int first) : bands(chain.running + first) {
+    x1 = _mm_load_pd(&bands[0].x1L), x2 = _mm_load_pd(&bands[0].x2L);
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      y1[I] = _mm_load_pd(&bands[I].y1L), y2[I] = _mm_load_pd(&bands[I].y2L);
+    });
+  }
+  static bool chained(const EqChain& chain, int first) {
+    for (int b = first + 1; b < first + N; ++b) {
+      const EqRunningBand &band = chain.running[b], &before = chain.running[b - 1];
+      if (!sameBits(band.x1L, before.y1L) || !sameBits(band.x1R, before.y1R) || !sameBits(band.x2L, before.y2L) ||
+          !sameBits(band.x2R, before.y2R))
+        return false;
+    }
+    return true;
+  }
+  [[gnu::always_inline]] __m128d run(__m128d x) {
+    __m128d y[N];
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      if constexpr (I == 0)
+        y[I] = filteredStep(LaneCoefficients{bands[I]}, x, x1, x2, y1[I], y2[I]);
+      else
+        y[I] = filteredStep(LaneCoefficients{bands[I]}, y[I - 1], y1[I - 1], y2[I - 1], y1[I], y2[I]);
+    });
+    x2 = x1, x1 = x;
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) { y2[I] = y1[I], y1[I] = y[I]; });
+    return y[N - 1];
+  }
+  void keep() {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      if constexpr (I == 0)
+        keepBandMemory(bands[I], EqBandMemory{x1, x2, y1[I], y2[I]});
+      else
+        keepBandMemory(bands[I], EqBandMemory{y1[I - 1], y2[I - 1], y1[I], y2[I]});
+    });
+  }
+};
+
+// The unchecked run of a group: false, leaving its memory alone, where some output was not finite.
+template <typename Group>
+bool runUnchecked(Group& group, const __m128d* in, __m128d* out, int frames) {
+  __m128d unheard = _mm_setzero_pd();
+  for (int i = 0; i < frames; ++i) {
+    out[i] = group.run(in[i]);
+    unheard = _mm_add_pd(unheard, _mm_sub_pd(out[i], out[i]));
+  }
+  if (!pairIsFinite(unheard)) [[unlikely]]
+    return false;
+  group.keep();
+  return true;
+}
+
 // The group over a run from `in` into `out`. First without the per-sample check: a band's
 // result that is not finite makes every later band's result non-finite too (each filtering
 // band's b0 is nonzero, a skipped band passes it on), so a run whose outputs are all finite
@@ -103,16 +163,14 @@ struct EqBandGroup {
 template <int N, bool Filtered>
 void runGroupOverPairs(EqChain& chain, int first, const __m128d* in, __m128d* out, int frames, bool checkAfter) {
   if (checkAfter) {
+    if constexpr (Filtered) {
+      if (EqChainedGroup<N>::chained(chain, first)) {
+        EqChainedGroup<N> group(chain, first);
+        if (runUnchecked(group, in, out, frames)) return;
+      }
+    }
     EqBandGroup<N, Filtered, false> group(chain, first);
-    __m128d unheard = _mm_setzero_pd();
-    for (int i = 0; i < frames; ++i) {
-      out[i] = group.run(in[i]);
-      unheard = _mm_add_pd(unheard, _mm_sub_pd(out[i], out[i]));
-    }
-    if (pairIsFinite(unheard)) [[likely]] {
-      group.keep();
-      return;
-    }
+    if (runUnchecked(group, in, out, frames)) return;
   }
   EqBandGroup<N, Filtered, true> group(chain, first);
   for (int i = 0; i < frames; ++i) out[i] = group.run(in[i]);

@@ -62,6 +62,15 @@ template <typename Band>
   _mm_store_pd(&band.y2L, m.y2);
 }
 
+// The filtering step of a band in direct form: y = b0 x + ((b1 x1 - a1 y1) + (b2 x2 - a2 y2)).
+template <typename Coefficients>
+[[gnu::always_inline]] inline __m128d filteredStep(Coefficients c, __m128d x, __m128d x1, __m128d x2, __m128d y1,
+                                                   __m128d y2) {
+  const __m128d term1 = _mm_sub_pd(_mm_mul_pd(c.b1(), x1), _mm_mul_pd(c.a1(), y1));
+  const __m128d term2 = _mm_sub_pd(_mm_mul_pd(c.b2(), x2), _mm_mul_pd(c.a2(), y2));
+  return _mm_add_pd(_mm_mul_pd(c.b0(), x), _mm_add_pd(term1, term2));
+}
+
 // One band on a finite pair, its memory in `m`; `band` is written only by the rare
 // recovery, which works on the band's own fields. Unchecked, a result that is not finite
 // leaves as it is, to be found after a run. The feedback terms are summed apart from b0 x, so
@@ -79,9 +88,7 @@ template <bool Checked = true, typename Band, typename Coefficients>
       return y;
     }
   }
-  const __m128d term1 = _mm_sub_pd(_mm_mul_pd(c.b1(), m.x1), _mm_mul_pd(c.a1(), m.y1));
-  const __m128d term2 = _mm_sub_pd(_mm_mul_pd(c.b2(), m.x2), _mm_mul_pd(c.a2(), m.y2));
-  const __m128d y = _mm_add_pd(_mm_mul_pd(c.b0(), x), _mm_add_pd(term1, term2));
+  const __m128d y = filteredStep(c, x, m.x1, m.x2, m.y1, m.y2);
   if (Checked && !pairIsFinite(y)) [[unlikely]] {
     keepBandMemory(band, m);
     const __m128d restarted = restartBand(band, x, y);
