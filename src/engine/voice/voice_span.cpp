@@ -52,13 +52,18 @@ int plainDecay(VoiceHot& h, const VoiceParams& p, float* levels, int most) {
   const std::uint32_t gateQuiet = p.gateLength - h.gateCounter - 1, decayQuiet = p.decaySamples - h.envCounter - 1;
   const std::uint32_t quiet = gateQuiet < decayQuiet ? gateQuiet : decayQuiet;
   const int steps = quiet < static_cast<std::uint32_t>(most) ? static_cast<int>(quiet) : most;
+  // The levels first, then the first that arrives, four at a time: the decay alone is a short loop.
   float level = h.envLevel;
+  for (int k = 0; k < steps; ++k) levels[k] = level = decayed(level, p);
+  const __m128 sustain = _mm_set1_ps(p.sustainLevel), near = _mm_set1_ps(0.0005f);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   int k = 0;
-  for (; k < steps; ++k) {
-    const float next = decayed(level, p);
-    if (decayArrived(next, p)) break;
-    levels[k] = level = next;
+  for (; k + 4 <= steps; k += 4) {
+    const __m128 distance = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(levels + k), sustain), magnitude);
+    if (_mm_movemask_ps(_mm_cmple_ps(distance, near)) != 0) break;
   }
+  while (k < steps && !decayArrived(levels[k], p)) ++k;
+  level = k > 0 ? levels[k - 1] : h.envLevel;
   h.envLevel = level;
   h.envCounter += static_cast<std::uint32_t>(k);
   h.gateCounter += static_cast<std::uint32_t>(k);
