@@ -36,35 +36,35 @@ inline void tuneStateVariableFilter(StateVariableFilter& svf, double cutoffHz, d
   svf.a3 = static_cast<float>(g * (g * a1));
 }
 
-// The coefficients spread for the pair kernel: a1, a2, a3 and k each in lanes 0 and 1.
+// The coefficients spread for the pair kernel, which works out band (lanes 0, 1) and low
+// (lanes 2, 3) in one register: a1 a1 a2 a2, a2 a2 a3 a3, and k in every lane.
 struct SvfLanes {
-  __m128 a1, a2, a3, k;
+  __m128 onStates, onInput, k;
 };
 
 [[gnu::always_inline]] inline SvfLanes svfLanesOf(const StateVariableFilter& svf) {
-  const __m128 coefficients = _mm_load_ps(&svf.a1);
-  const __m128 a1a2 = _mm_unpacklo_ps(coefficients, coefficients);
-  const __m128 a3k = _mm_unpackhi_ps(coefficients, coefficients);
-  return {a1a2, upperPair(a1a2), a3k, upperPair(a3k)};
+  const __m128 c = _mm_load_ps(&svf.a1);  // a1 a2 a3 k
+  return {_mm_shuffle_ps(c, c, _MM_SHUFFLE(1, 1, 0, 0)), _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 1, 1)),
+          _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3))};
 }
 
 // One stereo pair without the finite check; `states` holds ic1 (lanes 0, 1) and ic2 (lanes 2, 3).
-// Mode gives its output; kFilterModeOther the input. Per lane the
-// float operations of the scalar filter, in its order.
+// Mode gives its output; kFilterModeOther the input. Per lane the float operations of the
+// scalar filter, in its order: band = a1 ic1 + a2 d, low = (ic2 + a2 ic1) + a3 d, where lanes
+// 0 and 1 add -0 in place of ic2, which leaves every value as it is.
 template <int Mode>
 [[gnu::always_inline]] inline __m128 filterPairUnchecked(const SvfLanes& c, __m128& states, __m128 x) {
-  const __m128 ic1 = states, ic2 = upperPair(states);
-  const __m128 d = _mm_sub_ps(x, ic2);
-  const __m128 band = _mm_add_ps(_mm_mul_ps(c.a1, ic1), _mm_mul_ps(c.a2, d));
-  const __m128 low = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(c.a2, ic1)), _mm_mul_ps(c.a3, d));
-  const __m128 two = _mm_set1_ps(2.0f);
-  states = stackPairs(_mm_sub_ps(_mm_mul_ps(two, band), ic1), _mm_sub_ps(_mm_mul_ps(two, low), ic2));
+  const __m128 d = _mm_sub_ps(x, upperPair(states));
+  const __m128 ic2Above = _mm_shuffle_ps(_mm_set1_ps(-0.0f), states, _MM_SHUFFLE(3, 2, 1, 0));
+  const __m128 onStates = _mm_add_ps(_mm_mul_ps(c.onStates, _mm_movelh_ps(states, states)), ic2Above);
+  const __m128 bandLow = _mm_add_ps(onStates, _mm_mul_ps(c.onInput, _mm_movelh_ps(d, d)));
+  states = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), bandLow), states);
   if constexpr (Mode == FilterLowPass)
-    return low;
+    return upperPair(bandLow);
   else if constexpr (Mode == FilterBandPass)
-    return band;
+    return bandLow;
   else if constexpr (Mode == FilterHighPass)
-    return _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(c.k, band)), low);
+    return _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(c.k, bandLow)), upperPair(bandLow));
   else
     return x;
 }
