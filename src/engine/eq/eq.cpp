@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "engine/eq/eq_process.h"
 #include "shared/sample_spans.h"
@@ -52,15 +53,6 @@ __m128d recoverBand(Band& band, __m128d x, __m128d y) {
   return _mm_setr_pd(yL, yR);
 }
 
-template <typename Band>
-__m128 settle(Band& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
-  if (pairIsFinite(y))
-    keepBandMemory(band, EqBandMemory{x, x1, y, y1});
-  else
-    y = recoverBand(band, x, y);
-  return finiteOrZero(_mm_cvtpd_ps(y));
-}
-
 constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
 
 
@@ -68,35 +60,195 @@ constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
 
 namespace {
 
+template <int N, typename F>
+[[gnu::always_inline]] inline void forEachOf(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) { (f.template operator()<I>(), ...); }(
+      std::make_integer_sequence<int, N>{});
+}
+
+// N running bands from `first`, their memory in local variables while they filter a run; with
+// Filtered, every one of them filters in full, so no band's kind need be looked at.
+template <int N, bool Filtered, bool Checked>
+struct EqBandGroup {
+  EqRunningBand* bands;
+  EqBandMemory memory[N];
+  EqRunKind kinds[N];
+
+  EqBandGroup(EqChain& chain, int first) : bands(chain.running + first) {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      memory[I] = bandMemoryOf(bands[I]);
+      kinds[I] = static_cast<EqRunKind>(chain.runningKind[first + I]);
+    });
+  }
+  // A finite pair through the group's bands in order.
+  [[gnu::always_inline]] __m128d run(__m128d x) {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      if (Filtered)
+        x = stepBand<Checked>(bands[I], memory[I], LaneCoefficients{bands[I]}, EqRunFiltered, x);
+      else if (kinds[I] != EqRunSkipped)
+        x = stepBand<Checked>(bands[I], memory[I], LaneCoefficients{bands[I]}, kinds[I], x);
+    });
+    return x;
+  }
+  void keep() {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) { keepBandMemory(bands[I], memory[I]); });
+  }
+};
+
+// N filtering bands whose memory is chained: each band's input memory is the output memory of
+// the band before it, as a chain in double leaves it. Held once, the memory takes fewer
+// registers; each band steps exactly as stepBand steps it, without the check.
+template <int N>
+struct EqChainedGroup {
+  EqRunningBand* bands;
+  __m128d x1, x2;  // the first band's input memory
+  __m128d y1[N], y2[N];
+
+  EqChainedGroup(EqChain& chain, int first) : bands(chain.running + first) {
+    x1 = _mm_load_pd(&bands[0].x1L), x2 = _mm_load_pd(&bands[0].x2L);
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      y1[I] = _mm_load_pd(&bands[I].y1L), y2[I] = _mm_load_pd(&bands[I].y2L);
+    });
+  }
+  static bool chained(const EqChain& chain, int first) {
+    for (int b = first + 1; b < first + N; ++b) {
+      const EqRunningBand &band = chain.running[b], &before = chain.running[b - 1];
+      if (!sameBits(band.x1L, before.y1L) || !sameBits(band.x1R, before.y1R) || !sameBits(band.x2L, before.y2L) ||
+          !sameBits(band.x2R, before.y2R))
+        return false;
+    }
+    return true;
+  }
+  [[gnu::always_inline]] __m128d run(__m128d x) {
+    __m128d y[N];
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      if constexpr (I == 0)
+        y[I] = filteredStep(LaneCoefficients{bands[I]}, x, x1, x2, y1[I], y2[I]);
+      else
+        y[I] = filteredStep(LaneCoefficients{bands[I]}, y[I - 1], y1[I - 1], y2[I - 1], y1[I], y2[I]);
+    });
+    x2 = x1, x1 = x;
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) { y2[I] = y1[I], y1[I] = y[I]; });
+    return y[N - 1];
+  }
+  void keep() {
+    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
+      if constexpr (I == 0)
+        keepBandMemory(bands[I], EqBandMemory{x1, x2, y1[I], y2[I]});
+      else
+        keepBandMemory(bands[I], EqBandMemory{y1[I - 1], y2[I - 1], y1[I], y2[I]});
+    });
+  }
+};
+
+// The unchecked run of a group: false, leaving its memory alone, where some output was not finite.
+template <typename Group>
+bool runUnchecked(Group& group, const __m128d* in, __m128d* out, int frames) {
+  __m128d unheard = _mm_setzero_pd();
+  for (int i = 0; i < frames; ++i) {
+    out[i] = group.run(in[i]);
+    unheard = _mm_add_pd(unheard, _mm_sub_pd(out[i], out[i]));
+  }
+  if (!pairIsFinite(unheard)) [[unlikely]]
+    return false;
+  group.keep();
+  return true;
+}
+
+// The group over a run from `in` into `out`. First without the per-sample check: a band's
+// result that is not finite makes every later band's result non-finite too (each filtering
+// band's b0 is nonzero, a skipped band passes it on), so a run whose outputs are all finite
+// had none, and is exactly what the checked run gives. Only a run with one runs again,
+// checked, from the memory as it was.
 template <int N, bool Filtered>
-void runGroupOverPairs(EqChain& chain, int first, __m128* pairs, int frames) {
-  EqBandGroup<N, Filtered> group(chain, first);
-  for (int i = 0; i < frames; ++i) pairs[i] = group.run(pairs[i]);
+void runGroupOverPairs(EqChain& chain, int first, const __m128d* in, __m128d* out, int frames, bool checkAfter) {
+  if (checkAfter) {
+    if constexpr (Filtered) {
+      if (EqChainedGroup<N>::chained(chain, first)) {
+        EqChainedGroup<N> group(chain, first);
+        if (runUnchecked(group, in, out, frames)) return;
+      }
+    }
+    EqBandGroup<N, Filtered, false> group(chain, first);
+    if (runUnchecked(group, in, out, frames)) return;
+  }
+  EqBandGroup<N, Filtered, true> group(chain, first);
+  for (int i = 0; i < frames; ++i) out[i] = group.run(in[i]);
   group.keep();
 }
 
 template <int N>
-void runGroupOverPairs(EqChain& chain, int first, __m128* pairs, int frames) {
-  bool filtered = true;
-  for (int b = first; b < first + N; ++b) filtered = filtered && chain.runningKind[b] == EqRunFiltered;
+void runGroupOf(EqChain& chain, int first, const __m128d* in, __m128d* out, int frames) {
+  bool filtered = true, checkAfter = true;
+  for (int b = first; b < first + N; ++b) {
+    filtered = filtered && chain.runningKind[b] == EqRunFiltered;
+    checkAfter = checkAfter && (chain.runningKind[b] == EqRunSkipped || chain.running[b].b0[0] != 0.0);
+  }
   if (filtered)
-    runGroupOverPairs<N, true>(chain, first, pairs, frames);
+    runGroupOverPairs<N, true>(chain, first, in, out, frames, checkAfter);
   else
-    runGroupOverPairs<N, false>(chain, first, pairs, frames);
+    runGroupOverPairs<N, false>(chain, first, in, out, frames, checkAfter);
 }
 
 }  // namespace
 
 void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
-  for (int i = 0; i < frames; ++i) pairs[i] = finiteOrZero(pairs[i]);
+  // Each group reads the run as it came and writes it to the other buffer, so that a group can run again.
+  __m128d inputs[kEqLongestRun], other[kEqLongestRun];
+  for (int i = 0; i < frames; ++i) inputs[i] = chainInputOf(pairs[i]);
+  __m128d* from = inputs;
+  __m128d* to = other;
+  const auto group = [&](int first, auto run) {
+    run(chain, first, from, to, frames);
+    std::swap(from, to);
+  };
   int first = 0;
-  for (; first + 4 <= chain.runningCount; first += 4) runGroupOverPairs<4>(chain, first, pairs, frames);
+  for (; first + 4 <= chain.runningCount; first += 4) group(first, runGroupOf<4>);
   switch (chain.runningCount - first) {
-    case 3: runGroupOverPairs<3>(chain, first, pairs, frames); break;
-    case 2: runGroupOverPairs<2>(chain, first, pairs, frames); break;
-    case 1: runGroupOverPairs<1>(chain, first, pairs, frames); break;
+    case 3: group(first, runGroupOf<3>); break;
+    case 2: group(first, runGroupOf<2>); break;
+    case 1: group(first, runGroupOf<1>); break;
     default: break;
   }
+  for (int i = 0; i < frames; ++i) pairs[i] = chainOutputOf(from[i]);
+}
+
+namespace {
+
+// Lanes 0 and 1 of every pair finite and none -0, two pairs at a time.
+bool pairsKeepTheRest(const __m128* pairs, int frames) {
+  const __m128i exponent = _mm_set1_epi32(0x7f800000), negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  const auto flagged = [&](__m128 lanes) {
+    const __m128i bits = _mm_castps_si128(lanes);
+    return _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent), _mm_cmpeq_epi32(bits, negativeZero));
+  };
+  __m128i found = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 2 <= frames; i += 2) found = _mm_or_si128(found, flagged(_mm_movelh_ps(pairs[i], pairs[i + 1])));
+  if (i < frames) found = _mm_or_si128(found, flagged(_mm_movelh_ps(pairs[i], pairs[i])));
+  return _mm_movemask_epi8(found) == 0;
+}
+
+}  // namespace
+
+void runEqOverPairs(EqChain& chain, __m128* pairs, int frames) {
+  if (chain.runningCount == 0) return;
+  int resting = 0;
+  if (eqChainAtRest(chain)) {
+    if (pairsKeepTheRest(pairs, frames)) {
+      resting = frames;
+    } else {
+      for (; resting < frames; ++resting) {
+        const __m128 pair = finiteOrZero(pairs[resting]);
+        if (!keepsTheRest(pair)) break;
+        pairs[resting] = pair;
+      }
+    }
+    EqRestHistory history;
+    for (int i = resting > 2 ? resting - 2 : 0; i < resting; ++i) passAtRest(history, pairs[i]);
+    keepRestingMemory(chain, history);
+  }
+  if (resting < frames) runBandsOverPairs(chain, pairs + resting, frames - resting);
 }
 
 namespace {
@@ -154,18 +306,25 @@ void adoptNewestEqList(EqChain& chain) {
   chain.runningAllFiltered = allFiltered;
 }
 
-__m128 settleBand(EqBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) { return settle(band, x, x1, y1, y); }
-__m128 settleBand(EqRunningBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y) {
-  return settle(band, x, x1, y1, y);
-}
+__m128d restartBand(EqBand& band, __m128d x, __m128d y) { return recoverBand(band, x, y); }
+__m128d restartBand(EqRunningBand& band, __m128d x, __m128d y) { return recoverBand(band, x, y); }
 
-void processBand(EqBand& band, float& left, float& right) {
-  const EqRunKind kind = kindOf(band.enabled, coefficientsOf(band));
-  if (kind == EqRunSkipped) return;
-  const __m128 out = runBand(band, BandCoefficients{band}, kind, finiteOrZero(pairOf(left, right)));
+void processBands(EqBand* bands, int count, float& left, float& right) {
+  __m128d x = chainInputOf(pairOf(left, right));
+  bool ran = false;
+  for (int i = 0; i < count; ++i) {
+    const EqRunKind kind = kindOf(bands[i].enabled, coefficientsOf(bands[i]));
+    if (kind == EqRunSkipped) continue;
+    x = runBand(bands[i], BandCoefficients{bands[i]}, kind, x);
+    ran = true;
+  }
+  if (!ran) return;
+  const __m128 out = chainOutputOf(x);
   left = leftOf(out);
   right = rightOf(out);
 }
+
+void processBand(EqBand& band, float& left, float& right) { processBands(&band, 1, left, right); }
 
 void processEqChain(EqChain& chain, float& left, float& right) {
   const __m128 out = runEqBands(chain, pairOf(left, right));

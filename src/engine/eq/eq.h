@@ -99,6 +99,8 @@ struct EqChain {
 void computeCoefficients(EqBand& band, float rate);
 // One stereo sample in place; a non-finite result restarts the band from silence.
 void processBand(EqBand& band, float& left, float& right);
+// The same through `count` lone bands in order, as a chain runs its bands.
+void processBands(EqBand* bands, int count, float& left, float& right);
 // Magnitude of one band in dB at hz, from its stored coefficients.
 double bandResponseDb(const EqBand& band, double hz, double rate);
 

@@ -1,9 +1,8 @@
 // The audio side's EQ kernel: a stereo pair through the running bands, both channels in
-// one SSE2 register. Inline, so that the pad voice keeps its pair in a register from the
-// sample read to its last band.
+// one SSE2 register, in double from the first band to the last: a chain rounds to float once,
+// at its end. Inline, so that the pad voice keeps its pair in a register from the sample read
+// to its last band.
 #pragma once
-
-#include <utility>
 
 #include "engine/eq/eq.h"
 #include "shared/stereo_pair.h"
@@ -16,10 +15,14 @@ inline void takeNewestEqList(EqChain& chain) {
     adoptNewestEqList(chain);
 }
 
-// The rare end of a band step whose output is not finite as a float: a non-finite result
-// restarts the band from silence; a finite one too large for a float only leaves as 0.
-__m128 settleBand(EqBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y);
-__m128 settleBand(EqRunningBand& band, __m128d x, __m128d x1, __m128d y1, __m128d y);
+// The rare end of a band step whose result is not finite: the band restarts from silence.
+__m128d restartBand(EqBand& band, __m128d x, __m128d y);
+__m128d restartBand(EqRunningBand& band, __m128d x, __m128d y);
+
+// A chain's input, non-finite lanes as +0, and its output, rounded to float: a result too
+// large for a float leaves as +0.
+[[gnu::always_inline]] inline __m128d chainInputOf(__m128 pair) { return _mm_cvtps_pd(finiteOrZero(pair)); }
+[[gnu::always_inline]] inline __m128 chainOutputOf(__m128d y) { return finiteOrZero(_mm_cvtpd_ps(y)); }
 
 // Where runBand takes the coefficients from: the running list's lane pairs, or a lone
 // band's own fields, spread to both lanes.
@@ -59,43 +62,50 @@ template <typename Band>
   _mm_store_pd(&band.y2L, m.y2);
 }
 
+// The filtering step of a band in direct form: y = b0 x + ((b1 x1 - a1 y1) + (b2 x2 - a2 y2)).
+template <typename Coefficients>
+[[gnu::always_inline]] inline __m128d filteredStep(Coefficients c, __m128d x, __m128d x1, __m128d x2, __m128d y1,
+                                                   __m128d y2) {
+  const __m128d term1 = _mm_sub_pd(_mm_mul_pd(c.b1(), x1), _mm_mul_pd(c.a1(), y1));
+  const __m128d term2 = _mm_sub_pd(_mm_mul_pd(c.b2(), x2), _mm_mul_pd(c.a2(), y2));
+  return _mm_add_pd(_mm_mul_pd(c.b0(), x), _mm_add_pd(term1, term2));
+}
+
 // One band on a finite pair, its memory in `m`; `band` is written only by the rare
-// recovery, which works on the band's own fields. The feedback terms are summed apart from
-// b0 x, so that a transparent band whose memory matches (x1 == y1, x2 == y2) yields exactly
-// x + 0.0: then the arithmetic is skipped without changing a bit of the output or of the memory.
-template <typename Band, typename Coefficients>
-[[gnu::always_inline]] inline __m128 stepBand(Band& band, EqBandMemory& m, Coefficients c, EqRunKind kind,
-                                              __m128 in) {
-  const __m128d x = _mm_cvtps_pd(in);
+// recovery, which works on the band's own fields. Unchecked, a result that is not finite
+// leaves as it is, to be found after a run. The feedback terms are summed apart from b0 x, so
+// that a transparent band whose memory matches (x1 == y1, x2 == y2) yields exactly x + 0.0:
+// then the arithmetic is skipped without changing a bit of the output or of the memory.
+template <bool Checked = true, typename Band, typename Coefficients>
+[[gnu::always_inline]] inline __m128d stepBand(Band& band, EqBandMemory& m, Coefficients c, EqRunKind kind,
+                                               __m128d x) {
   if (kind == EqRunTransparent) {
     const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_castpd_si128(m.x1), _mm_castpd_si128(m.y1)),
                                        _mm_cmpeq_epi32(_mm_castpd_si128(m.x2), _mm_castpd_si128(m.y2)));
     if (_mm_movemask_epi8(same) == 0xFFFF) {
-      m = {x, m.x1, _mm_add_pd(x, _mm_setzero_pd()), m.x1};
-      return _mm_add_ps(in, _mm_setzero_ps());
+      const __m128d y = _mm_add_pd(x, _mm_setzero_pd());
+      m = {x, m.x1, y, m.x1};
+      return y;
     }
   }
-  const __m128d term1 = _mm_sub_pd(_mm_mul_pd(c.b1(), m.x1), _mm_mul_pd(c.a1(), m.y1));
-  const __m128d term2 = _mm_sub_pd(_mm_mul_pd(c.b2(), m.x2), _mm_mul_pd(c.a2(), m.y2));
-  const __m128d y = _mm_add_pd(_mm_mul_pd(c.b0(), x), _mm_add_pd(term1, term2));
-  const __m128 out = _mm_cvtpd_ps(y);  // lanes 2 and 3 come out as +0
-  if (_mm_movemask_ps(finiteMask(out)) != 0xF) [[unlikely]] {
+  const __m128d y = filteredStep(c, x, m.x1, m.x2, m.y1, m.y2);
+  if (Checked && !pairIsFinite(y)) [[unlikely]] {
     keepBandMemory(band, m);
-    const __m128 settled = settleBand(band, x, m.x1, m.y1, y);
+    const __m128d restarted = restartBand(band, x, y);
     m = bandMemoryOf(band);
-    return settled;
+    return restarted;
   }
   m = {x, m.x1, y, m.y1};
-  return out;
+  return y;
 }
 
 // The same with the memory in the band.
 template <typename Band, typename Coefficients>
-[[gnu::always_inline]] inline __m128 runBand(Band& band, Coefficients c, EqRunKind kind, __m128 in) {
+[[gnu::always_inline]] inline __m128d runBand(Band& band, Coefficients c, EqRunKind kind, __m128d x) {
   EqBandMemory m = bandMemoryOf(band);
-  const __m128 out = stepBand(band, m, c, kind, in);
+  const __m128d y = stepBand(band, m, c, kind, x);
   keepBandMemory(band, m);
-  return out;
+  return y;
 }
 
 // The bands in use, in order, on a pair, with the list already taken; without bands the
@@ -103,59 +113,28 @@ template <typename Band, typename Coefficients>
 [[gnu::always_inline]] inline __m128 runRunningBands(EqChain& chain, __m128 pair) {
   const int count = chain.runningCount;
   if (count == 0) return pair;
-  pair = finiteOrZero(pair);
+  __m128d x = chainInputOf(pair);
   if (chain.runningAllFiltered) {
     // The common shaped chain: no band to look up, skip or short-cut.
-    for (int i = 0; i < count; ++i)
-      pair = runBand(chain.running[i], LaneCoefficients{chain.running[i]}, EqRunFiltered, pair);
-    return pair;
+    for (int i = 0; i < count; ++i) x = runBand(chain.running[i], LaneCoefficients{chain.running[i]}, EqRunFiltered, x);
+    return chainOutputOf(x);
   }
   for (int i = 0; i < count; ++i) {
     const auto kind = static_cast<EqRunKind>(chain.runningKind[i]);
-    if (kind != EqRunSkipped) pair = runBand(chain.running[i], LaneCoefficients{chain.running[i]}, kind, pair);
+    if (kind != EqRunSkipped) x = runBand(chain.running[i], LaneCoefficients{chain.running[i]}, kind, x);
   }
-  return pair;
+  return chainOutputOf(x);
 }
 
-template <int N, typename F>
-[[gnu::always_inline]] inline void forEachOf(F&& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) { (f.template operator()<I>(), ...); }(
-      std::make_integer_sequence<int, N>{});
-}
-
-// N running bands from `first`, their memory in local variables while they filter a run; with
-// Filtered, every one of them filters in full, so no band's kind need be looked at.
-template <int N, bool Filtered = false>
-struct EqBandGroup {
-  EqRunningBand* bands;
-  EqBandMemory memory[N];
-  EqRunKind kinds[N];
-
-  EqBandGroup(EqChain& chain, int first) : bands(chain.running + first) {
-    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
-      memory[I] = bandMemoryOf(bands[I]);
-      kinds[I] = static_cast<EqRunKind>(chain.runningKind[first + I]);
-    });
-  }
-  // A finite pair through the group's bands in order.
-  [[gnu::always_inline]] __m128 run(__m128 pair) {
-    forEachOf<N>([&]<int I>() __attribute__((always_inline)) {
-      if (Filtered)
-        pair = stepBand(bands[I], memory[I], LaneCoefficients{bands[I]}, EqRunFiltered, pair);
-      else if (kinds[I] != EqRunSkipped)
-        pair = stepBand(bands[I], memory[I], LaneCoefficients{bands[I]}, kinds[I], pair);
-    });
-    return pair;
-  }
-  void keep() {
-    forEachOf<N>([&]<int I>() __attribute__((always_inline)) { keepBandMemory(bands[I], memory[I]); });
-  }
-};
-
-// The bands in use, with the list already taken, over a run of pairs in place, four bands at a
-// time: a group's memory stays in registers for the run, and its bands overlap from sample to
-// sample; each band sees every sample as it would sample by sample.
+// The bands in use, with the list already taken, over a run of up to kEqLongestRun pairs in place,
+// four bands at a time: a group's memory stays in registers for the run, and its bands overlap
+// from sample to sample; each band sees every sample as it would sample by sample.
+constexpr int kEqLongestRun = 256;
 void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames);
+
+// A run of pairs in place through the bands in use, with the list already taken, each pair as
+// runRunningBands gives it. A chain at rest hands the run on up to the first pair that ends the rest.
+void runEqOverPairs(EqChain& chain, __m128* pairs, int frames);
 
 // The newest list, then its bands.
 [[gnu::always_inline]] inline __m128 runEqBands(EqChain& chain, __m128 pair) {

@@ -7,6 +7,8 @@
 #include "shared/stereo_pair.h"
 
 enum FilterMode : int { FilterLowPass = 0, FilterBandPass = 1, FilterHighPass = 2, FilterOff = 3 };
+// Any other mode code: the filter runs and the sample passes unfiltered.
+constexpr int kFilterModeOther = -1;
 
 struct StateVariableFilter {
   // In this order, so that one load gives a1, a2, a3 and k.
@@ -34,37 +36,52 @@ inline void tuneStateVariableFilter(StateVariableFilter& svf, double cutoffHz, d
   svf.a3 = static_cast<float>(g * (g * a1));
 }
 
-// The coefficients spread for the pair kernel: a1, a2, a3 and k each in lanes 0 and 1.
+// The coefficients spread for the pair kernel, which works out band (lanes 0, 1) and low
+// (lanes 2, 3) in one register: a1 a1 a2 a2, a2 a2 a3 a3, and k in every lane.
 struct SvfLanes {
-  __m128 a1, a2, a3, k;
+  __m128 onStates, onInput, k;
 };
 
 [[gnu::always_inline]] inline SvfLanes svfLanesOf(const StateVariableFilter& svf) {
-  const __m128 coefficients = _mm_load_ps(&svf.a1);
-  const __m128 a1a2 = _mm_unpacklo_ps(coefficients, coefficients);
-  const __m128 a3k = _mm_unpackhi_ps(coefficients, coefficients);
-  return {a1a2, upperPair(a1a2), a3k, upperPair(a3k)};
+  const __m128 c = _mm_load_ps(&svf.a1);  // a1 a2 a3 k
+  return {_mm_shuffle_ps(c, c, _MM_SHUFFLE(1, 1, 0, 0)), _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 1, 1)),
+          _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3))};
 }
 
-// One stereo pair; `states` holds ic1 (lanes 0, 1) and ic2 (lanes 2, 3). FilterOff leaves
-// sample and states alone. A non-finite output clears all four states and silences this
-// sample. Per lane the float operations of the scalar filter, in its order.
+// One stereo pair without the finite check; `states` holds ic1 (lanes 0, 1) and ic2 (lanes 2, 3).
+// Mode gives its output; kFilterModeOther the input. Per lane the float operations of the
+// scalar filter, in its order: band = a1 ic1 + a2 d, low = (ic2 + a2 ic1) + a3 d, where lanes
+// 0 and 1 add -0 in place of ic2, which leaves every value as it is.
+template <int Mode>
+[[gnu::always_inline]] inline __m128 filterPairUnchecked(const SvfLanes& c, __m128& states, __m128 x) {
+  const __m128 d = _mm_sub_ps(x, upperPair(states));
+  const __m128 ic2Above = _mm_shuffle_ps(_mm_set1_ps(-0.0f), states, _MM_SHUFFLE(3, 2, 1, 0));
+  const __m128 onStates = _mm_add_ps(_mm_mul_ps(c.onStates, _mm_movelh_ps(states, states)), ic2Above);
+  const __m128 bandLow = _mm_add_ps(onStates, _mm_mul_ps(c.onInput, _mm_movelh_ps(d, d)));
+  states = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), bandLow), states);
+  if constexpr (Mode == FilterLowPass)
+    return upperPair(bandLow);
+  else if constexpr (Mode == FilterBandPass)
+    return bandLow;
+  else if constexpr (Mode == FilterHighPass)
+    return _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(c.k, bandLow)), upperPair(bandLow));
+  else
+    return x;
+}
+
+// The same for the mode of the hit. FilterOff leaves sample and states alone. A non-finite
+// output clears all four states and silences this sample.
 [[gnu::always_inline]] inline __m128 filterPair(const SvfLanes& c, __m128& states, int mode, __m128 x) {
   if (mode == FilterOff) return x;
-  const __m128 ic1 = states, ic2 = upperPair(states);
-  const __m128 d = _mm_sub_ps(x, ic2);
-  const __m128 band = _mm_add_ps(_mm_mul_ps(c.a1, ic1), _mm_mul_ps(c.a2, d));
-  const __m128 low = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(c.a2, ic1)), _mm_mul_ps(c.a3, d));
-  const __m128 two = _mm_set1_ps(2.0f);
-  states = stackPairs(_mm_sub_ps(_mm_mul_ps(two, band), ic1), _mm_sub_ps(_mm_mul_ps(two, low), ic2));
-
-  __m128 out = x;
+  __m128 out;
   if (mode == FilterLowPass)
-    out = low;
+    out = filterPairUnchecked<FilterLowPass>(c, states, x);
   else if (mode == FilterBandPass)
-    out = band;
+    out = filterPairUnchecked<FilterBandPass>(c, states, x);
   else if (mode == FilterHighPass)
-    out = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(c.k, band)), low);
+    out = filterPairUnchecked<FilterHighPass>(c, states, x);
+  else
+    out = filterPairUnchecked<kFilterModeOther>(c, states, x);
   if (!pairIsFinite(out)) [[unlikely]] {
     states = _mm_setzero_ps();
     out = _mm_setzero_ps();

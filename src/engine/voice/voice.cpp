@@ -175,7 +175,7 @@ void renderVoice(PadChannel& channel, float& accL, float& accR, float duckGain) 
   const VoiceParams params = voiceParamsOf(channel);
   __m128 out;
   CatmullTerms terms;
-  const VoiceStep step = stepVoice<VoiceRead::FromAnyPosition>(hot, params, terms, duckGain, nullptr, out);
+  const VoiceStep step = stepVoice<VoiceRead::FromAnyPosition>(hot, params, terms, duckGain, out);
   keepVoiceHot(channel, hot);
   if (step == VoiceEnded) {
     stopSilently(channel);

@@ -128,6 +128,14 @@ inline void restSilently(PadChannel& channel) {
   envCounter = 0;
 }
 
+// One step of the decay toward the sustain level, and whether it has come close enough to end.
+[[gnu::always_inline]] inline float decayed(float level, const VoiceParams& p) {
+  return (level - p.sustainLevel) * p.decayCoef + p.sustainLevel;
+}
+[[gnu::always_inline]] inline bool decayArrived(float level, const VoiceParams& p) {
+  return std::fabs(level - p.sustainLevel) <= 0.0005f;
+}
+
 // The gate, then one envelope step; the level of this sample.
 [[gnu::always_inline]] inline float stepGateAndEnvelope(VoiceHot& h, const VoiceParams& p) {
   if (++h.gateCounter >= p.gateLength && h.envStage != EnvOff && h.envStage != EnvRelease)
@@ -145,8 +153,8 @@ inline void restSilently(PadChannel& channel) {
       break;
     case EnvDecay:
       ++h.envCounter;
-      level = (level - p.sustainLevel) * p.decayCoef + p.sustainLevel;
-      if (h.envCounter >= p.decaySamples || std::fabs(level - p.sustainLevel) <= 0.0005f) {
+      level = decayed(level, p);
+      if (h.envCounter >= p.decaySamples || decayArrived(level, p)) {
         level = p.sustainLevel;
         h.envStage = p.sustainLevel > 0.0001f ? EnvSustain : EnvOff;
         h.envCounter = 0;
@@ -237,7 +245,7 @@ constexpr float kModerateTap = 1e37f;
 
 // How a step reads: from any position, interpolating; from a readable one, interpolating; or from
 // a readable whole-frame position that a whole-frame rate keeps whole, where every frame the run
-// can reach reads as itself.
+// can reach reads as itself (the span's runs read so without readAndAdvance).
 enum class VoiceRead { FromAnyPosition, Interpolated, WholeFrames };
 
 // Reads the frame pair at playPos, then advances it; `done` once the region is played. `terms`:
@@ -247,13 +255,8 @@ template <VoiceRead Read>
                                                     bool& done) {
   double pos = Read == VoiceRead::FromAnyPosition ? readablePosition(h.playPos, p.lastFrame) : h.playPos;
   const auto i = static_cast<std::uint32_t>(pos);
-  __m128 pair;
-  if constexpr (Read == VoiceRead::WholeFrames) {
-    pair = framePair(p, i);
-  } else {
-    if (i != terms.index) terms = catmullTerms(p, i);
-    pair = catmullAt(terms, static_cast<float>(pos - i));
-  }
+  if (i != terms.index) terms = catmullTerms(p, i);
+  const __m128 pair = catmullAt(terms, static_cast<float>(pos - i));
   done = p.reverse ? (pos -= p.playRate) < p.stopBelow : (pos += p.playRate) >= p.stopFrom;
   h.playPos = pos;
   return pair;
@@ -280,17 +283,10 @@ template <VoiceRead Read>
 }
 [[gnu::always_inline]] inline __m128 steadyPanGains(const VoiceParams& p) { return panGains(p.pan + p.panOffset); }
 
-// Everything of one sounding sample before the EQ: gate and envelope, read, filter, glides,
-// gain, pan and the retrigger declick. `out` is the voice's output before its EQ. steadyPan:
-// the steady pan gains once the glides have arrived, else null.
-template <VoiceRead Read>
-[[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, CatmullTerms& terms,
-                                                  float duckGain, const __m128* steadyPan, __m128& out) {
-  const float level = stepGateAndEnvelope(h, p);
-  if (h.envStage == EnvOff) return VoiceEnded;
-  bool done;
-  const __m128 read = readAndAdvance<Read>(h, p, terms, done);
-  const __m128 filtered = filterPair(p.filter, h.filterStates, p.filterMode, read);
+// Glides, gain, pan and the retrigger declick of one sounding sample: its filtered pair as the
+// voice gives it to the EQ. steadyPan: the steady pan gains once the glides have arrived, else null.
+[[gnu::always_inline]] inline __m128 shapePair(VoiceHot& h, const VoiceParams& p, float level, float duckGain,
+                                               const __m128* steadyPan, __m128 filtered) {
   __m128 pan;
   if (steadyPan) {
     h.smoothedVol = p.volume;
@@ -303,12 +299,25 @@ template <VoiceRead Read>
   }
   const float duckDepth = p.ducks ? limit(1.0f - (1.0f - duckGain) * p.duck, 0.0f, 1.0f) : 1.0f;
   const float gain = level * p.velocity * h.smoothedVol * duckDepth;
-  out = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gain), filtered), pan);
+  __m128 out = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(gain), filtered), pan);
   if (h.fadeCount > 0) {
     const float weight = static_cast<float>(h.fadeCount) / static_cast<float>(kDeclickSamples);
     out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(weight), p.fade));
     --h.fadeCount;
   }
+  return out;
+}
+
+// Everything of one sounding sample before the EQ, the glides gliding: gate and envelope, read,
+// filter, then shapePair. `out` is the voice's output before its EQ.
+template <VoiceRead Read>
+[[gnu::always_inline]] inline VoiceStep stepVoice(VoiceHot& h, const VoiceParams& p, CatmullTerms& terms,
+                                                  float duckGain, __m128& out) {
+  const float level = stepGateAndEnvelope(h, p);
+  if (h.envStage == EnvOff) return VoiceEnded;
+  bool done;
+  const __m128 read = readAndAdvance<Read>(h, p, terms, done);
+  out = shapePair(h, p, level, duckGain, nullptr, filterPair(p.filter, h.filterStates, p.filterMode, read));
   return done ? VoiceLastSample : VoiceSounding;
 }
 

@@ -199,7 +199,7 @@ TEST(EqBandList, RemovalKeepsTheMovedBandsMemory) {
     float l = noiseAt(i), r = noiseAt(i + 3);
     float el = l, er = r;
     processEqChain(*c, l, r);
-    for (EqBand& band : kept) processBand(band, el, er);
+    processBands(kept, 3, el, er);
     ASSERT_EQ(l, el) << i;
     ASSERT_EQ(r, er) << i;
   }

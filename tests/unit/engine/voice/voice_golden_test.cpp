@@ -95,7 +95,7 @@ const Scenario kScenarios[] = {
        if (u == 4000) rig.pad(2).volume = 0.4f;                                // glide
        if (u == 4100) rig.pad(3).pan = -0.9f;
      },
-     9000, 0x6351bacd7dbaa226ull},
+     9000, 0xcc777da737e57412ull},
     {"ReverseSlicesAndRegionFallbacks",
      [](Rig& rig) {
        for (int k = 5; k < 9; ++k) {
@@ -123,7 +123,7 @@ const Scenario kScenarios[] = {
        if (u == 3001) rig.strike(7, 0.9f, 3, true, -24.0f);
        if (u == 6000) rig.strike(8, 1.0f, 9, true);  // no such slice: the whole sample
      },
-     12000, 0x5a30a6cea0df086cull},
+     12000, 0x9721f927b060adc5ull},
     {"ChokeLateTriggersAndDucking",
      [](Rig& rig) {
        for (int k = 9; k < 14; ++k) {
@@ -148,7 +148,7 @@ const Scenario kScenarios[] = {
        if (u == 2000) rig.strike(11, 1.0f, 0, false, 0, 0, 0, 0, 1, 0.004f, 6000.0);  // at once
        if (u == 5000) rig.strike(9, 0.9f, 0, false, 0, 0, 0, 0, 0.05f);                // short gate
      },
-     9000, 0x0b2e6abb609d250dull},
+     9000, 0x081308aad3d391d7ull},
     {"AllBandTypesEditedWhileSounding",
      [](Rig& rig) {
        rig.give(14, 20000, 77u);
@@ -179,7 +179,7 @@ const Scenario kScenarios[] = {
        if (u == 9000) setEqBandCount(eq, 2);
        if (u == 11000) resetEq(eq);
      },
-     14000, 0xdb75e53fb247aeeeull},
+     14000, 0x382167f235a7021cull},
     {"NonFiniteInputsAndSampleHandOver",
      [](Rig& rig) {
        for (int k : {0, 15}) {
@@ -207,7 +207,7 @@ const Scenario kScenarios[] = {
        if (u == 3700) rig.pad(15).sampleGeneration.fetch_add(2);  // cancels the pending start
        if (u == 4000) rig.strike(0, 0.5f, 0, false, 0, 0, 0, 0, 1, 0.25f, 1000.0);
      },
-     6000, 0xa53dc604db5ea7d1ull},
+     6000, 0xb29d02385fa9b664ull},
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }

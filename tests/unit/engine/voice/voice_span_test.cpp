@@ -44,6 +44,14 @@ struct Rig {
     voice().sample.right = sampleNoise(frames, seed * 3u + 1u);
     voice().sample.sampleRate = 44100;
   }
+  // A loop cut in two slices.
+  void slice(SliceRange first, SliceRange second) {
+    PadSample& s = voice().sample;
+    s.isLoop = true;
+    s.sliceCount = 2;
+    s.slices[0] = first;
+    s.slices[1] = second;
+  }
   void shapeEq(float gainDb) {
     for (int band = 0; band < 4; ++band) setEqGain(voice().eq, band, band % 2 ? -gainDb : gainDb);
   }
@@ -111,11 +119,7 @@ const SpanCase kCases[] = {
      [](Rig& rig) {
        rig.pad = 15;
        rig.give(9000, 15u);
-       PadSample& s = rig.voice().sample;
-       s.isLoop = true;
-       s.sliceCount = 2;
-       s.slices[0] = {0, 3000};
-       s.slices[1] = {8000, 8600};
+       rig.slice({0, 3000}, {8000, 8600});
        rig.voice().filterMode = FilterOff;
        rig.voice().sustain = 1.0f;
        rig.voice().gate = 2.0f;
@@ -205,6 +209,18 @@ const SpanCase kCases[] = {
        rig.strike();
      },
      {64, 512, 512, 512, 512, 512}},
+    {"WholeFramesToTheSliceEndGateInTheDecay",
+     [](Rig& rig) {
+       rig.pad = 7;
+       rig.give(9000, 23u);
+       rig.slice({0, 100}, {100, 2100});
+       rig.voice().sustain = 0.6f;
+       rig.voice().decay = 2.0f;
+       rig.voice().gate = 0.02f;  // fires in the decay, 441 samples in
+       rig.voice().release = 1.0f;
+       rig.strike(1.0f, 1);
+     },
+     {64, 512, 512, 512, 512}, true, true},
     {"FilterDrivenToNonFinite",
      [](Rig& rig) {
        rig.pad = 6;
