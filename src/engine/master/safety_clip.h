@@ -7,8 +7,8 @@
 
 #include "engine/master/double_pair.h"
 #include "engine/master/ln_cosh_series.h"
+#include "engine/master/safety_clip_polynomial.h"
 
-constexpr double kSafetyCeiling = 0.985;
 constexpr double kSafetyMinStep = 0.00001;
 // The float nearest 0.985 lies above it; the output stops at the float just below.
 constexpr float kSafetyOutputLimit = 0.98499995f;
@@ -54,6 +54,7 @@ inline float safetyClip(float x, float& state) {
   }
   const double p = std::isfinite(state) ? state : 0.0;
   const double xd = x;
+  if (withinSafetyReach(safetyClipNear.reach, xd, p)) return safetyClipOutput(x, safetyClipDeviationPolynomial(xd, p), state);
   const double deviation = safetyClipDeviation(xd, p, [&] { return safetyClipDeviationIntegral(Pair{xd, p}); });
   return safetyClipOutput(x, deviation, state);
 }
