@@ -39,7 +39,15 @@ void measureLevels(ChannelLevels& levels, const float* samples, int frames) {
   if (finitePeak(samples, frames, peak)) {
     // The same sum in the same order as sample by sample.
     double sum = levels.sumOfSquares;
-    for (int index = 0; index < frames; ++index) sum += static_cast<double>(samples[index]) * samples[index];
+    int index = 0;
+    for (; index + 2 <= frames; index += 2) {
+      const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + index));
+      const __m128d values = _mm_cvtps_pd(_mm_castsi128_ps(two));
+      const __m128d squares = _mm_mul_pd(values, values);
+      sum += _mm_cvtsd_f64(squares);
+      sum += _mm_cvtsd_f64(_mm_unpackhi_pd(squares, squares));
+    }
+    for (; index < frames; ++index) sum += static_cast<double>(samples[index]) * samples[index];
     levels.sumOfSquares = sum;
     levels.peak = std::max(levels.peak, static_cast<double>(peak));
     return;
