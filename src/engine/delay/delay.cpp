@@ -226,13 +226,13 @@ float cachedTarget(DelayTargetCache& cache, int note, double tempo, float hostRa
 float delayTargetSamples(int delayNote, double tempo, float hostRate) {
   const double beats = kNoteBeats[std::clamp(delayNote, 0, kDelayNoteCount - 1)];
   const double t = tempo >= 20.0 && tempo <= 350.0 ? tempo : 120.0;
-  const double target = 60.0 / t * beats * static_cast<double>(delayWorkingRate(hostRate));
+  const double target = 60.0 / t * beats * static_cast<double>(workingRate(hostRate));
   return static_cast<float>(
       std::clamp(target, static_cast<double>(kDelayMinSamples), static_cast<double>(kDelayMaxSamples)));
 }
 
 void delayRefresh(SendDelay& delay, float hostRate) {
-  const float fs = delayWorkingRate(hostRate);
+  const float fs = workingRate(hostRate);
   tuneInternalEq(delay, fs);
   const bool rateChanged = tuneForRate(delay, fs);
   const float tone = unitControl(delay.tone);
@@ -375,7 +375,7 @@ bool drained(const DelayQuiet& quiet, int type, float tone, float drive) {
 // phases, the decaying envelopes and the indexes; these move on here as it would move them, and
 // each stops being stepped once a step leaves it as it was.
 void idle(SendDelay& delay, int frames, float hostRate, double tempo, int type, float tone) {
-  const float fs = delayWorkingRate(hostRate);
+  const float fs = workingRate(hostRate);
   const float target = cachedTarget(delay.target, delay.delayNote, tempo, hostRate);
   const float duckAmount = unitControl(delay.duckAmount);
   bool gliding = true, ducking = true;
@@ -416,7 +416,7 @@ void idle(SendDelay& delay, int frames, float hostRate, double tempo, int type, 
 
 void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double tempo, float& outL, float& outR) {
   const float sendL = finiteOrZero(inL), sendR = finiteOrZero(inR);
-  const float fs = delayWorkingRate(hostRate);
+  const float fs = workingRate(hostRate);
   const int type = std::clamp(delay.delayType.load(), 0, kDelayTypeCount - 1);
   const float tone = unitControl(delay.tone);
   const float drive = finiteOrZero(delay.delayDrive);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "shared/sample_rate.h"
+
 namespace {
 
 constexpr float kLowPole = 0.992f;
@@ -39,8 +41,7 @@ void resetGlue(GlueState& state) {
 }
 
 void setGlueRate(GlueState& state, float hostRate) {
-  const float fs = hostRate > 1000.0f ? hostRate : 44100.0f;
-  state.dcCoef = 1.0f - 31.415926f / fs;
+  state.dcCoef = 1.0f - 31.415926f / workingRate(hostRate);
 }
 
 void glueSpan(GlueState& state, float* left, float* right, int frames, float amount) {
