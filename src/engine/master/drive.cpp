@@ -16,6 +16,7 @@
 #include "engine/master/drive_stages.h"
 #include "engine/master/ln_cosh.h"
 #include "shared/sample_rate.h"
+#include "shared/sample_spans.h"
 
 namespace {
 
@@ -298,7 +299,8 @@ void resetDrive(DriveState& state) { state = DriveState{}; }
 
 void driveProcess(DriveState& state, float* left, float* right, int frames, float amount, float hostRate) {
   if (!(amount > kDriveBypassAmount)) {
-    for (int i = 0; i < frames; ++i) silenceNonFinite(left[i], right[i]);
+    if (spanHasNonFinite(left, frames) || spanHasNonFinite(right, frames))
+      for (int i = 0; i < frames; ++i) silenceNonFinite(left[i], right[i]);
     return;
   }
   for (int done = 0; done < frames;) {
