@@ -91,14 +91,20 @@ void safetyClipSpan(SafetyClipPair& clip, const float* inL, const float* inR, fl
   const PairTerms nearTerms(safetyClipNear);
   const OutputLimits limits;
   for (int i = 0; i < frames; ++i) {
-    const float x[2] = {inL[i], inR[i]};
-    const Pair xd = Pair(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(x[0]), _mm_set_ss(x[1]))));
+    const Pair xd = Pair(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(inL + i), _mm_load_ss(inR + i))));
     // Comparisons fail for NaN: a non-finite input or state is never near.
     const PairMask quiet = quietTerms.within(xd, p);
+    const int quietLanes = laneMask(quiet);
+    if (quietLanes == 3) [[likely]] {
+      storeClipped(xd + quietTerms.deviation(xd, p), limits, outL + i, outR + i);
+      p = xd;
+      atP.known = 0;
+      continue;
+    }
     const int near = laneMask(nearTerms.within(xd, p));
-    if (near == 3) [[likely]] {
-      Pair deviation = laneMask(quiet) == 3 ? quietTerms.deviation(xd, p) : nearTerms.deviation(xd, p);
-      if (laneMask(quiet) == 1 || laneMask(quiet) == 2) deviation = select(quiet, quietTerms.deviation(xd, p), deviation);
+    if (near == 3) {
+      Pair deviation = nearTerms.deviation(xd, p);
+      if (quietLanes != 0) deviation = select(quiet, quietTerms.deviation(xd, p), deviation);
       storeClipped(xd + deviation, limits, outL + i, outR + i);
       p = xd;
       atP.known = 0;
@@ -119,6 +125,7 @@ void safetyClipSpan(SafetyClipPair& clip, const float* inL, const float* inR, fl
       }
     }
     float state[2], out[2];
+    const float x[2] = {inL[i], inR[i]};
     clipLanes(x, p, atP, state, out);
     outL[i] = out[0];
     outR[i] = out[1];
