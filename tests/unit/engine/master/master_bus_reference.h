@@ -1,5 +1,7 @@
 // The master chain written plainly, one channel and one step at a time, with the C runtime's
-// transcendentals: the reference the optimised drive, glue and clipper are held to.
+// transcendentals: the reference the optimised drive, glue and clipper are held to. The drive's
+// rate coefficients and the clipper's state handling and output limit are the engine's own; the
+// per-sample formulas are written out here.
 #pragma once
 
 #include <algorithm>
