@@ -47,6 +47,7 @@ double headWindow(double p) {
   const double t = p - 0.5;
   const double u = t * t;
   double sum = kWindowSeries.term[kWindowTerms - 1];
+#pragma GCC unroll 12
   for (int k = kWindowTerms - 2; k >= 0; --k) sum = sum * u + kWindowSeries.term[k];
   return sum;
 }
