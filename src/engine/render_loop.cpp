@@ -24,6 +24,12 @@ bool padRenders(const PadChannel& pad, bool anySolo) { return !anySolo || pad.so
 // The notes, the clock and the repeat, sample by sample from `from`, ahead of the voices: their
 // strikes wait for the voices. Stops early where the list could not take another sample's strikes.
 int runControlAhead(Engine& engine, int from, int frames, bool transportRuns) {
+  // With no note due, no clock and no repeat the samples only move the deferral's frame on.
+  if (engine.noteQueue.count == 0 && !transportRuns && !engine.noteRepeat.repeatActive) {
+    if (from >= frames || strikesNearlyFull(engine.strikes)) return from;
+    deferStrikes(engine.strikes, frames - 1);
+    return frames;
+  }
   int u = from;
   for (; u < frames && !strikesNearlyFull(engine.strikes); ++u) {
     deferStrikes(engine.strikes, u);

@@ -1,5 +1,7 @@
 #include "wav_writer.h"
 
+#include <xmmintrin.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -84,7 +86,17 @@ bool openWavWriter(WavWriter& writer, const std::string& path, int channels, int
 void writeWavFrames(WavWriter& writer, const float* const* channels, int frames) {
   std::vector<float>& interleaved = writer.interleaved;
   interleaved.resize(static_cast<size_t>(frames) * static_cast<size_t>(writer.channels));
-  for (int frame = 0; frame < frames; ++frame)
+  int frame = 0;
+  if (writer.channels == 2) {
+    // The usual stereo file: four frames of both channels per step.
+    float* out = interleaved.data();
+    for (; frame + 4 <= frames; frame += 4) {
+      const __m128 left = _mm_loadu_ps(channels[0] + frame), right = _mm_loadu_ps(channels[1] + frame);
+      _mm_storeu_ps(out + 2 * frame, _mm_unpacklo_ps(left, right));
+      _mm_storeu_ps(out + 2 * frame + 4, _mm_unpackhi_ps(left, right));
+    }
+  }
+  for (; frame < frames; ++frame)
     for (int channel = 0; channel < writer.channels; ++channel)
       interleaved[static_cast<size_t>(frame * writer.channels + channel)] = channels[channel][frame];
   // WAV is little-endian, as are both targets.

@@ -29,6 +29,27 @@ float unitControl(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f)
 
 double wrapPhase(double phase) { return phase >= 1.0 ? phase - std::floor(phase) : phase; }
 
+// `samples` steps of phase += step, each followed by `wrap`, which leaves a phase below `end`
+// alone. The steps that cannot reach `end` run without it: each sum rounds by far less than a
+// step, so two steps of room are plenty, and every addition still rounds as it would one by one.
+template <typename Wrap>
+double stepPhase(double phase, double step, int samples, double end, Wrap wrap) {
+  if (samples == 1) return wrap(phase + step);  // the sounding delay's step: no division
+  while (samples > 0) {
+    const double room = (end - phase) / step - 2.0;  // false for NaN: then step by step
+    const int clear = room >= samples ? samples : room > 0.0 ? static_cast<int>(room) : 0;
+    if (clear == 0) {
+      phase = wrap(phase + step);
+      --samples;
+      continue;
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < clear; ++i) phase += step;
+    samples -= clear;
+  }
+  return phase;
+}
+
 bool sameBand(const DelayEqBand& a, const DelayEqBand& b) {
   return a.shape == b.shape && a.freq == b.freq && a.gainDb == b.gainDb && a.q == b.q;
 }
@@ -136,11 +157,9 @@ LfoPhases advanceLfos(SendDelay& delay, int type, float fs, int samples = 1) {
   double* extra = delay.typePhase[type];
   const LfoPhases now{delay.lfoPhase, extra[0], extra[1]};
   const double step[3] = {kLfoHz[type][0] / fs, kLfoHz[type][1] / fs, kLfoHz[type][2] / fs};
-  for (int i = 0; i < samples; ++i) {
-    delay.lfoPhase = wrapPhase(delay.lfoPhase + step[0]);
-    if (kLfoHz[type][1] > 0.0) extra[0] = wrapPhase(extra[0] + step[1]);
-    if (kLfoHz[type][2] > 0.0) extra[1] = wrapPhase(extra[1] + step[2]);
-  }
+  delay.lfoPhase = stepPhase(delay.lfoPhase, step[0], samples, 1.0, wrapPhase);
+  if (kLfoHz[type][1] > 0.0) extra[0] = stepPhase(extra[0], step[1], samples, 1.0, wrapPhase);
+  if (kLfoHz[type][2] > 0.0) extra[1] = stepPhase(extra[1], step[2], samples, 1.0, wrapPhase);
   return now;
 }
 
@@ -226,13 +245,13 @@ float cachedTarget(DelayTargetCache& cache, int note, double tempo, float hostRa
 float delayTargetSamples(int delayNote, double tempo, float hostRate) {
   const double beats = kNoteBeats[std::clamp(delayNote, 0, kDelayNoteCount - 1)];
   const double t = tempo >= 20.0 && tempo <= 350.0 ? tempo : 120.0;
-  const double target = 60.0 / t * beats * static_cast<double>(delayWorkingRate(hostRate));
+  const double target = 60.0 / t * beats * static_cast<double>(workingRate(hostRate));
   return static_cast<float>(
       std::clamp(target, static_cast<double>(kDelayMinSamples), static_cast<double>(kDelayMaxSamples)));
 }
 
 void delayRefresh(SendDelay& delay, float hostRate) {
-  const float fs = delayWorkingRate(hostRate);
+  const float fs = workingRate(hostRate);
   tuneInternalEq(delay, fs);
   const bool rateChanged = tuneForRate(delay, fs);
   const float tone = unitControl(delay.tone);
@@ -285,10 +304,8 @@ bool samePath(const DelayQuiet& quiet, int type, float tone, float drive) {
 // `samples` samples at the same delay time; `refresh`: the last of them refreshes.
 void advanceIndicator(SendDelay& delay, bool refresh, bool pingPong, int samples = 1) {
   const double step = 1.0 / std::max(static_cast<double>(delay.smoothedDelay), 100.0);
-  for (int i = 0; i < samples; ++i) {
-    delay.indicatorPhase += step;
-    if (delay.indicatorPhase >= 2.0) delay.indicatorPhase -= 2.0;
-  }
+  delay.indicatorPhase =
+      stepPhase(delay.indicatorPhase, step, samples, 2.0, [](double phase) { return phase >= 2.0 ? phase - 2.0 : phase; });
   // The editor looks every 16 ms; a cosine per sample would buy it nothing.
   if (refresh) delay.pingPongIndicator = pingPong ? static_cast<float>(std::cos(std::numbers::pi * delay.indicatorPhase)) : 0.0f;
 }
@@ -375,7 +392,7 @@ bool drained(const DelayQuiet& quiet, int type, float tone, float drive) {
 // phases, the decaying envelopes and the indexes; these move on here as it would move them, and
 // each stops being stepped once a step leaves it as it was.
 void idle(SendDelay& delay, int frames, float hostRate, double tempo, int type, float tone) {
-  const float fs = delayWorkingRate(hostRate);
+  const float fs = workingRate(hostRate);
   const float target = cachedTarget(delay.target, delay.delayNote, tempo, hostRate);
   const float duckAmount = unitControl(delay.duckAmount);
   bool gliding = true, ducking = true;
@@ -416,7 +433,7 @@ void idle(SendDelay& delay, int frames, float hostRate, double tempo, int type, 
 
 void delayProcess(SendDelay& delay, float inL, float inR, float hostRate, double tempo, float& outL, float& outR) {
   const float sendL = finiteOrZero(inL), sendR = finiteOrZero(inR);
-  const float fs = delayWorkingRate(hostRate);
+  const float fs = workingRate(hostRate);
   const int type = std::clamp(delay.delayType.load(), 0, kDelayTypeCount - 1);
   const float tone = unitControl(delay.tone);
   const float drive = finiteOrZero(delay.delayDrive);

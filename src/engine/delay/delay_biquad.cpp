@@ -44,7 +44,7 @@ FloatBiquad normalise(double b0, double b1, double b2, double a0, double a1, dou
 }  // namespace
 
 FloatBiquad lowShelf(double hz, double gainDb, float rate) {
-  const Angle w = angleOf(hz, 20.0, delayWorkingRate(rate));
+  const Angle w = angleOf(hz, 20.0, workingRate(rate));
   const double A = std::pow(10.0, gainDb / 40.0);
   const double beta = 2.0 * std::sqrt(A) * w.s * kShelfSlopeOne;
   return normalise(A * ((A + 1) - (A - 1) * w.c + beta), 2 * A * ((A - 1) - (A + 1) * w.c),
@@ -53,7 +53,7 @@ FloatBiquad lowShelf(double hz, double gainDb, float rate) {
 }
 
 FloatBiquad highShelf(double hz, double gainDb, float rate) {
-  const Angle w = angleOf(hz, 200.0, delayWorkingRate(rate));
+  const Angle w = angleOf(hz, 200.0, workingRate(rate));
   const double A = std::pow(10.0, gainDb / 40.0);
   const double beta = 2.0 * std::sqrt(A) * w.s * kShelfSlopeOne;
   return normalise(A * ((A + 1) + (A - 1) * w.c + beta), -2 * A * ((A - 1) + (A + 1) * w.c),
@@ -62,26 +62,26 @@ FloatBiquad highShelf(double hz, double gainDb, float rate) {
 }
 
 FloatBiquad peaking(double hz, double gainDb, double q, float rate) {
-  const Angle w = angleOf(hz, 30.0, delayWorkingRate(rate));
+  const Angle w = angleOf(hz, 30.0, workingRate(rate));
   const double A = std::pow(10.0, gainDb / 40.0);
   const double alpha = w.s / (2.0 * limitQ(q));
   return normalise(1 + alpha * A, -2 * w.c, 1 - alpha * A, 1 + alpha / A, -2 * w.c, 1 - alpha / A);
 }
 
 FloatBiquad lowPass(double hz, double q, float rate) {
-  const Angle w = angleOf(hz, 20.0, delayWorkingRate(rate));
+  const Angle w = angleOf(hz, 20.0, workingRate(rate));
   const double alpha = w.s / (2.0 * limitQ(q));
   return normalise((1 - w.c) / 2, 1 - w.c, (1 - w.c) / 2, 1 + alpha, -2 * w.c, 1 - alpha);
 }
 
 FloatBiquad highPass(double hz, double q, float rate) {
-  const Angle w = angleOf(hz, 20.0, delayWorkingRate(rate));
+  const Angle w = angleOf(hz, 20.0, workingRate(rate));
   const double alpha = w.s / (2.0 * limitQ(q));
   return normalise((1 + w.c) / 2, -(1 + w.c), (1 + w.c) / 2, 1 + alpha, -2 * w.c, 1 - alpha);
 }
 
 double biquadPowerResponse(const FloatBiquad& f, double hz, float rate) {
-  const double w = 2.0 * std::numbers::pi * hz / delayWorkingRate(rate);
+  const double w = 2.0 * std::numbers::pi * hz / workingRate(rate);
   const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2 * w), s2 = std::sin(2 * w);
   const double nRe = f.b0 + f.b1 * c1 + f.b2 * c2, nIm = -(f.b1 * s1 + f.b2 * s2);
   const double dRe = 1.0 + f.a1 * c1 + f.a2 * c2, dIm = -(f.a1 * s1 + f.a2 * s2);

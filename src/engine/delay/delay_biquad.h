@@ -30,7 +30,7 @@ inline float processBiquad(const FloatBiquad& f, BiquadMemory& m, float x) {
   return y;
 }
 
-// Builders take the host rate; rates of 1000 Hz or less count as 44100 Hz.
+// Builders take the host rate, used as its working rate.
 // Frequencies are limited to 0.45 fs; shelves have slope 1.
 FloatBiquad lowShelf(double hz, double gainDb, float rate);
 FloatBiquad peaking(double hz, double gainDb, double q, float rate);

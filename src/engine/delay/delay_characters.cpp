@@ -129,7 +129,7 @@ CharacterOutput runCharacter(DelayCharacters& characters, int type, const Charac
 }
 
 void tuneCharactersForRate(CharacterTuning& tuning, float rate) {
-  const double fs = delayWorkingRate(rate);
+  const double fs = workingRate(rate);
   tuning.bbd.attack = onePoleCoefficient(0.012, fs);
   tuning.bbd.release = onePoleCoefficient(0.095, fs);
   tuning.tape.headBump = peaking(70.0, 3.2, 1.05, rate);

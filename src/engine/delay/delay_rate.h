@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-// Rates of 1000 Hz or less are replaced by 44100 Hz.
-inline float delayWorkingRate(float hostRate) { return hostRate > 1000.0f ? hostRate : 44100.0f; }
+#include "shared/sample_rate.h"
 
 // 1 - exp(-1 / (seconds fs)): a smoother reaching 63 % of a step after `seconds`.
 inline float onePoleCoefficient(double seconds, double fs) {

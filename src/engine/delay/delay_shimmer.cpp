@@ -23,11 +23,40 @@ float ringTap(const float* ring, int i0, double delay) {
 
 double halfTurn(double p) { return p + 0.5 >= 1.0 ? p - 0.5 : p + 0.5; }
 
+// The Taylor coefficients of cos(pi t) in t^2, to t^22: the next term stays below 2e-17 for
+// |t| <= 1/2.
+constexpr int kWindowTerms = 12;
+struct WindowSeries {
+  double term[kWindowTerms];
+};
+
+constexpr WindowSeries windowSeries() {
+  WindowSeries series{};
+  double term = 1.0;
+  for (int k = 0; k < kWindowTerms; ++k) {
+    series.term[k] = term;
+    term *= -(std::numbers::pi * std::numbers::pi) / ((2.0 * k + 1.0) * (2.0 * k + 2.0));
+  }
+  return series;
+}
+
+constexpr WindowSeries kWindowSeries = windowSeries();
+
+// sin(pi p) for a head's phase p in 0..1, as cos(pi (p - 1/2)): four a sample, no library call.
+double headWindow(double p) {
+  const double t = p - 0.5;
+  const double u = t * t;
+  double sum = kWindowSeries.term[kWindowTerms - 1];
+#pragma GCC unroll 12
+  for (int k = kWindowTerms - 2; k >= 0; --k) sum = sum * u + kWindowSeries.term[k];
+  return sum;
+}
+
 // Two heads half a cycle apart, each faded out by a sine window where it jumps.
 float shiftRead(const float* ring, int i0, double p) {
   const double q = halfTurn(p);
-  const double a = ringTap(ring, i0, (1.0 - p) * kHeadSpan + kHeadGuard) * std::sin(std::numbers::pi * p);
-  const double b = ringTap(ring, i0, (1.0 - q) * kHeadSpan + kHeadGuard) * std::sin(std::numbers::pi * q);
+  const double a = ringTap(ring, i0, (1.0 - p) * kHeadSpan + kHeadGuard) * headWindow(p);
+  const double b = ringTap(ring, i0, (1.0 - q) * kHeadSpan + kHeadGuard) * headWindow(q);
   return static_cast<float>(a + b);
 }
 

@@ -41,6 +41,7 @@ inline Pair& operator-=(Pair& a, Pair b) { return a = a - b; }
 inline PairMask operator<(Pair a, Pair b) { return {_mm_cmplt_pd(a.lanes, b.lanes)}; }
 inline PairMask operator>=(Pair a, Pair b) { return {_mm_cmpge_pd(a.lanes, b.lanes)}; }
 inline PairMask operator|(PairMask a, PairMask b) { return {_mm_or_pd(a.lanes, b.lanes)}; }
+inline PairMask operator&(PairMask a, PairMask b) { return {_mm_and_pd(a.lanes, b.lanes)}; }
 inline PairMask& operator|=(PairMask& a, PairMask b) { return a = a | b; }
 inline PairMask noLanes() { return {_mm_setzero_pd()}; }
 
@@ -70,9 +71,3 @@ inline Pair lowLanes(Pair a, Pair b) { return Pair(_mm_unpacklo_pd(a.lanes, b.la
 inline Pair highLanes(Pair a, Pair b) { return Pair(_mm_unpackhi_pd(a.lanes, b.lanes)); }
 
 inline double laneSum(Pair v) { return v[0] + v[1]; }
-
-// Both lanes +0: every bit of both clear.
-inline bool bothPositiveZero(Pair a, Pair b) {
-  const __m128i bits = _mm_castpd_si128(_mm_or_pd(a.lanes, b.lanes));
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xFFFF;
-}

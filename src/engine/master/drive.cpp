@@ -15,10 +15,10 @@
 #include "engine/master/drive_saturator.h"
 #include "engine/master/drive_stages.h"
 #include "engine/master/ln_cosh.h"
+#include "shared/sample_rate.h"
+#include "shared/sample_spans.h"
 
 namespace {
-
-constexpr float kDriveFallbackRate = 48000.0f;
 
 // Prewarped gain, limited below Nyquist so low host rates stay stable.
 float clampedTan(float hz, float fs) {
@@ -47,28 +47,22 @@ void setOnePoleLanes(DriveOnePoleLanes& lanes, float c) {
 
 // Presence band-pass coefficients from the current tiltHz.
 void retuneTilt(DriveState& st) {
-  st.gTilt = clampedTan(st.tiltHz, st.cachedRate);
-  st.dTiltInverse = 1.0f / (1.0f + 1.3f * st.gTilt + st.gTilt * st.gTilt);
-  setBandPassLanes(st.lanes.bandTilt, st.gTilt, st.dTiltInverse);
+  st.tilt = driveTiltCoefficients(st.tiltHz, st.cachedRate);
+  setBandPassLanes(st.lanes.bandTilt, st.tilt.g, st.tilt.dInverse);
 }
 
 void computeCoefficients(DriveState& st, float fs) {
   buildLnCoshTable();  // normally done at creation; never per sample
   st.cachedRate = fs;
-  st.c140 = onePoleCoefficient(140.0f, fs);
-  st.c3000 = onePoleCoefficient(3000.0f, fs);
-  st.g290 = clampedTan(290.0f, fs);
-  st.d290Inverse = 1.0f / (1.0f + 1.56f * st.g290 + st.g290 * st.g290);
+  const DriveRateCoefficients& c = st.rate = driveRateCoefficients(fs);
   retuneTilt(st);
-  st.rmsCoef = static_cast<float>(1.0 - std::exp(-1.0 / (0.12 * fs)));
-  st.rmsKeep = 1.0 - st.rmsCoef;
-  st.makeupRate = 1.5f * st.rmsCoef;
-  st.dcR = 1.0f - 31.415926f / fs;
-  setOnePoleLanes(st.lanes.lowPass140, st.c140);
-  setOnePoleLanes(st.lanes.lowPass3000, st.c3000);
-  setBandPassLanes(st.lanes.band290, st.g290, st.d290Inverse);
-  store(st.lanes.dcR, both(st.dcR));
-  store(st.lanes.dcPass, both(1.0 - st.dcR));
+  st.rmsKeep = 1.0 - c.rmsCoef;
+  st.makeupRate = 1.5f * c.rmsCoef;
+  setOnePoleLanes(st.lanes.lowPass140, c.c140);
+  setOnePoleLanes(st.lanes.lowPass3000, c.c3000);
+  setBandPassLanes(st.lanes.band290, c.g290, c.d290Inverse);
+  store(st.lanes.dcR, both(c.dcR));
+  store(st.lanes.dcPass, both(1.0 - c.dcR));
 }
 
 void shapeDrive(DriveShape& shape, float amount) {
@@ -92,7 +86,7 @@ void shapeDrive(DriveShape& shape, float amount) {
 
 // Remakes the rate coefficients when the rate moved and the amount's products when it changed.
 void prepareDrive(DriveState& st, float amount, float hostRate) {
-  const float fs = hostRate > 1000.0f ? hostRate : kDriveFallbackRate;
+  const float fs = workingRate(hostRate);
   if (std::fabs(fs - st.cachedRate) > 1.0f) computeCoefficients(st, fs);
   if (amount != st.shape.amount) shapeDrive(st.shape, amount);
 }
@@ -285,11 +279,28 @@ int driveChunk(DriveState& st, float* left, float* right, int n, float amount, f
 
 }  // namespace
 
+DriveRateCoefficients driveRateCoefficients(float fs) {
+  DriveRateCoefficients c;
+  c.c140 = onePoleCoefficient(140.0f, fs);
+  c.c3000 = onePoleCoefficient(3000.0f, fs);
+  c.g290 = clampedTan(290.0f, fs);
+  c.d290Inverse = 1.0f / (1.0f + 1.56f * c.g290 + c.g290 * c.g290);
+  c.rmsCoef = static_cast<float>(1.0 - std::exp(-1.0 / (0.12 * fs)));
+  c.dcR = 1.0f - 31.415926f / fs;
+  return c;
+}
+
+DriveTiltCoefficients driveTiltCoefficients(float tiltHz, float fs) {
+  const float g = clampedTan(tiltHz, fs);
+  return {g, 1.0f / (1.0f + 1.3f * g + g * g)};
+}
+
 void resetDrive(DriveState& state) { state = DriveState{}; }
 
 void driveProcess(DriveState& state, float* left, float* right, int frames, float amount, float hostRate) {
   if (!(amount > kDriveBypassAmount)) {
-    for (int i = 0; i < frames; ++i) silenceNonFinite(left[i], right[i]);
+    if (spanHasNonFinite(left, frames) || spanHasNonFinite(right, frames))
+      for (int i = 0; i < frames; ++i) silenceNonFinite(left[i], right[i]);
     return;
   }
   for (int done = 0; done < frames;) {

@@ -88,6 +88,28 @@ struct DriveShape {
   DrivePair outMix;           // 0.4 g
 };
 
+// The coefficients that follow the working rate alone, in single precision as every form of the
+// drive uses them.
+struct DriveRateCoefficients {
+  float c140 = 0.0f;  // one-pole split coefficients
+  float c3000 = 0.0f;
+  // The 290 Hz band-pass: prewarped gain and the reciprocal of its denominator, so no divide per sample.
+  float g290 = 0.0f;
+  float d290Inverse = 1.0f;
+  float rmsCoef = 0.0f;  // ~120 ms mean squares
+  float dcR = 0.0f;      // DC-blocker pole
+};
+
+// The presence band-pass at tiltHz: prewarped gain and the reciprocal of its denominator.
+struct DriveTiltCoefficients {
+  float g = 0.0f;
+  float dInverse = 1.0f;
+};
+
+// fs: the working rate.
+DriveRateCoefficients driveRateCoefficients(float fs);
+DriveTiltCoefficients driveTiltCoefficients(float tiltHz, float fs);
+
 struct DriveState {
   DrivePair split140[2];   // two cascaded one-pole low-passes at 140 Hz
   DrivePair split3000[2];  // and two at 3000 Hz
@@ -106,17 +128,10 @@ struct DriveState {
   float makeup = 1.0f;  // smoothed level-match gain
   float makeupTarget = 1.0f;
   float cachedRate = -1.0f;  // rate the coefficients were made for; -1 forces the first computation
-  float c140 = 0.0f;         // one-pole split coefficients
-  float c3000 = 0.0f;
-  // Band-passes: prewarped gain and the reciprocal of the denominator, so no divide per sample.
-  float g290 = 0.0f;  // at 290 Hz
-  float d290Inverse = 1.0f;
-  float gTilt = 0.0f;  // presence band-pass at tiltHz
-  float dTiltInverse = 1.0f;
-  float rmsCoef = 0.0f;
+  DriveRateCoefficients rate;
+  DriveTiltCoefficients tilt;
   double rmsKeep = 1.0;  // 1 - rmsCoef
   float makeupRate = 0.0f;  // 1.5 rmsCoef
-  float dcR = 0.0f;  // DC-blocker pole
   int sampleCounter = 0;  // 0..15, the retune tick at 0
   DriveCoefficientLanes lanes;
   DriveShape shape;
@@ -124,6 +139,6 @@ struct DriveState {
 
 void resetDrive(DriveState& state);
 // The drive in place over a block, as the render loop runs it. amount 0..1 (the normalised "MAGIC"
-// value); hostRate as the host passed it. Every output bit is the same however a stream is cut
+// value); hostRate as the host passed it, used as its working rate. Every output bit is the same however a stream is cut
 // into blocks.
 void driveProcess(DriveState& state, float* left, float* right, int frames, float amount, float hostRate);

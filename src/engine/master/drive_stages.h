@@ -127,7 +127,7 @@ struct DriveLevelRates {
 };
 
 inline DriveLevelRates levelRates(const DriveState& st) {
-  return {st.rmsKeep, st.rmsCoef, st.makeupRate, st.shape.g, load(st.lanes.dcPass), load(st.lanes.dcR)};
+  return {st.rmsKeep, st.rate.rmsCoef, st.makeupRate, st.shape.g, load(st.lanes.dcPass), load(st.lanes.dcR)};
 }
 
 // Band envelopes and the input's mean square.

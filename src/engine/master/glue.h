@@ -18,7 +18,7 @@ struct GlueState {
 
 // Clears the memory; the rate coefficient stays.
 void resetGlue(GlueState& state);
-// Coefficient step for a new host rate (rates of 1000 Hz or less count as 44100 Hz).
+// Coefficient step for a new host rate, used as its working rate.
 void setGlueRate(GlueState& state, float hostRate);
 // amount 0..1.
 void glueProcess(GlueState& state, float& left, float& right, float amount);

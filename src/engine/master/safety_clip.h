@@ -7,8 +7,8 @@
 
 #include "engine/master/double_pair.h"
 #include "engine/master/ln_cosh_series.h"
+#include "engine/master/safety_clip_polynomial.h"
 
-constexpr double kSafetyCeiling = 0.985;
 constexpr double kSafetyMinStep = 0.00001;
 // The float nearest 0.985 lies above it; the output stops at the float just below.
 constexpr float kSafetyOutputLimit = 0.98499995f;
@@ -46,16 +46,24 @@ inline float safetyClipOutput(float x, double deviation, float& state) {
   return std::clamp(static_cast<float>(y), -kSafetyOutputLimit, kSafetyOutputLimit);
 }
 
-// state: the previous input of this channel's clipper.
-inline float safetyClip(float x, float& state) {
+// One sample of one channel's clipper with the deviation `deviation(x, p)` gives for the step from
+// the previous input p, made finite, to x. state: the previous input.
+template <typename Deviation>
+inline float safetyClipWith(float x, float& state, Deviation deviation) {
   if (!std::isfinite(x)) {
     state = 0.0f;
     return 0.0f;
   }
   const double p = std::isfinite(state) ? state : 0.0;
-  const double xd = x;
-  const double deviation = safetyClipDeviation(xd, p, [&] { return safetyClipDeviationIntegral(Pair{xd, p}); });
-  return safetyClipOutput(x, deviation, state);
+  return safetyClipOutput(x, deviation(static_cast<double>(x), p), state);
+}
+
+// state: the previous input of this channel's clipper.
+inline float safetyClip(float x, float& state) {
+  return safetyClipWith(x, state, [](double xd, double p) {
+    if (withinSafetyReach(safetyClipNear.reach, xd, p)) return safetyClipDeviationPolynomial(xd, p);
+    return safetyClipDeviation(xd, p, [&] { return safetyClipDeviationIntegral(Pair{xd, p}); });
+  });
 }
 
 // Both clippers of the master pair, with what the span form keeps between samples: each input's

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shared/sample_spans.h"
+
 namespace {
 
 // The host rate is used as stored; only a rate that makes no sense (not above 0) gives an
@@ -37,10 +39,17 @@ void tuneFollower(SidechainState& state, float hostRate) {
   }
 }
 
+// A follower coefficient and what it leaves of the level, 1 - coef.
+struct FollowerStep {
+  float coef, pass;
+};
+
+FollowerStep followerStep(float coef) { return {coef, 1.0f - coef}; }
+
 // The envelope's step toward the key's level.
-float follow(float envelope, float level, float attackCoef, float releaseCoef) {
-  const float coef = level > envelope ? attackCoef : releaseCoef;
-  envelope = (1.0f - coef) * level + coef * envelope;
+float follow(float envelope, float level, FollowerStep attack, FollowerStep release) {
+  const FollowerStep step = level > envelope ? attack : release;
+  envelope = step.pass * level + step.coef * envelope;
   return std::isfinite(envelope) ? envelope : 0.0f;
 }
 
@@ -57,7 +66,8 @@ float keyLevelNow(const SidechainState& state, const PadChannel (&pads)[kPadCoun
 
 float sidechainGain(SidechainState& state, const PadChannel (&pads)[kPadCount], float hostRate) {
   tuneFollower(state, hostRate);
-  state.scEnvelope = follow(state.scEnvelope, keyLevelNow(state, pads), state.attackCoef, state.releaseCoef);
+  state.scEnvelope = follow(state.scEnvelope, keyLevelNow(state, pads), followerStep(state.attackCoef),
+                            followerStep(state.releaseCoef));
   const float gain = compressorGain(state.scEnvelope, state.scThresholdDb.load(std::memory_order_relaxed),
                                     state.scRatio.load(std::memory_order_relaxed));
   state.scGain.store(gain, std::memory_order_relaxed);
@@ -69,12 +79,17 @@ void sidechainSpan(SidechainState& state, const float* keyLevels, int frames, fl
   const float thresholdDb = state.scThresholdDb.load(std::memory_order_relaxed);
   const float ratio = state.scRatio.load(std::memory_order_relaxed);
   // In locals for the loop: the gains written could otherwise be the state's own fields.
-  const float attackCoef = state.attackCoef, releaseCoef = state.releaseCoef;
+  const FollowerStep attack = followerStep(state.attackCoef), release = followerStep(state.releaseCoef);
   float envelope = state.scEnvelope;
-  for (int i = 0; i < frames; ++i) {
-    const float level = keyLevels[i];
-    envelope = follow(envelope, std::isfinite(level) ? level : 0.0f, attackCoef, releaseCoef);
-    if (gains) gains[i] = compressorGain(envelope, thresholdDb, ratio);
+  const auto finiteLevel = [keyLevels](int i) { return std::isfinite(keyLevels[i]) ? keyLevels[i] : 0.0f; };
+  if (gains) {
+    for (int i = 0; i < frames; ++i) {
+      envelope = follow(envelope, finiteLevel(i), attack, release);
+      gains[i] = compressorGain(envelope, thresholdDb, ratio);
+    }
+  } else if (envelope != 0.0f || !spanIsSilent(keyLevels, frames)) {
+    // A silent key leaves a resting envelope at rest.
+    for (int i = 0; i < frames; ++i) envelope = follow(envelope, finiteLevel(i), attack, release);
   }
   state.scEnvelope = envelope;
   const float last = gains ? gains[frames - 1] : compressorGain(envelope, thresholdDb, ratio);

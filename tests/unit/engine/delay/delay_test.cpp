@@ -386,6 +386,8 @@ TEST(SendDelayLifecycle, DrainedSilenceMatchesTheFullPass) {
     EXPECT_EQ(differing, 0) << "type " << type;
     for (const SendDelay* d : {skipping.get(), spans.get()}) {
       EXPECT_EQ(d->lfoPhase, full->lfoPhase) << "type " << type;
+      EXPECT_EQ(d->typePhase[type][0], full->typePhase[type][0]) << "type " << type;
+      EXPECT_EQ(d->typePhase[type][1], full->typePhase[type][1]) << "type " << type;
       EXPECT_EQ(d->indicatorPhase, full->indicatorPhase) << "type " << type;
       EXPECT_EQ(d->pingPongIndicator, full->pingPongIndicator) << "type " << type;
       EXPECT_EQ(d->lines.writeIndex, full->lines.writeIndex) << "type " << type;

@@ -38,7 +38,7 @@ Memories memoriesOf(const DriveState& st) {
     m.add(p->right);
   }
   for (const float v : {st.env.low, st.env.mid, st.env.high, st.tiltHz, st.makeup, st.makeupTarget, st.cachedRate,
-                        st.gTilt, st.dTiltInverse}) {
+                        st.tilt.g, st.tilt.dInverse}) {
     m.add(v);
   }
   m.add(st.rmsIn);
@@ -64,7 +64,7 @@ Memories memoriesOf(const drive_sample_form::Drive& st) {
     m.add(p[1]);
   }
   for (const float v : {st.envLow, st.envMid, st.envHigh, st.tiltHz, st.makeup, st.makeupTarget, st.cachedRate,
-                        st.gTilt, st.dTiltInverse}) {
+                        st.tilt.g, st.tilt.dInverse}) {
     m.add(v);
   }
   m.add(st.rmsIn);

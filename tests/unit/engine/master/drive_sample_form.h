@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/master/drive.h"
 #include "engine/master/ln_cosh.h"
 #include "engine/master/tanh_saturators.h"
+#include "shared/sample_rate.h"
 
 namespace drive_sample_form {
 
@@ -34,31 +34,10 @@ struct Drive {
   double rmsIn = kDriveRmsFloor, rmsOut = kDriveRmsFloor;
   float makeup = 1.0f, makeupTarget = 1.0f;
   float cachedRate = -1.0f;  // -1: no coefficients yet
-  float c140 = 0.0f, c3000 = 0.0f, g290 = 0.0f, d290Inverse = 1.0f, gTilt = 0.0f, dTiltInverse = 1.0f;
-  float rmsCoef = 0.0f, dcR = 0.0f;
+  DriveRateCoefficients rate;
+  DriveTiltCoefficients tilt;
   int sampleCounter = 0;
 };
-
-inline float clampedTan(float hz, float fs) {
-  return static_cast<float>(std::tan(std::numbers::pi * std::min(static_cast<double>(hz) / fs, 0.45)));
-}
-
-inline void retuneTilt(Drive& st) {
-  st.gTilt = clampedTan(st.tiltHz, st.cachedRate);
-  st.dTiltInverse = 1.0f / (1.0f + 1.3f * st.gTilt + st.gTilt * st.gTilt);
-}
-
-inline void computeCoefficients(Drive& st, float fs) {
-  st.cachedRate = fs;
-  const float t140 = clampedTan(140.0f, fs), t3000 = clampedTan(3000.0f, fs);
-  st.c140 = t140 / (t140 + 1.0f);
-  st.c3000 = t3000 / (t3000 + 1.0f);
-  st.g290 = clampedTan(290.0f, fs);
-  st.d290Inverse = 1.0f / (1.0f + 1.56f * st.g290 + st.g290 * st.g290);
-  retuneTilt(st);
-  st.rmsCoef = static_cast<float>(1.0 - std::exp(-1.0 / (0.12 * fs)));
-  st.dcR = 1.0f - 31.415926f / fs;
-}
 
 // Trapezoidal one-pole low-pass, its memory updated as (1 - 2c) s + 2c x.
 inline double lowPass(double& s, double x, float c) {
@@ -96,18 +75,22 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
     return;
   }
   const double in[2] = {std::isfinite(left) ? left : 0.0, std::isfinite(right) ? right : 0.0};
-  const float fs = hostRate > 1000.0f ? hostRate : 48000.0f;
-  if (std::fabs(fs - st.cachedRate) > 1.0f) computeCoefficients(st, fs);
+  const float fs = workingRate(hostRate);
+  if (std::fabs(fs - st.cachedRate) > 1.0f) {
+    st.cachedRate = fs;
+    st.rate = driveRateCoefficients(fs);
+    st.tilt = driveTiltCoefficients(st.tiltHz, fs);
+  }
   const float d = std::min(amount, 1.0f);
   const double g = 0.35f * d * d + 0.65f * d;
-  const double rmsCoef = st.rmsCoef, rmsKeep = 1.0 - rmsCoef;
+  const double rmsCoef = st.rate.rmsCoef, rmsKeep = 1.0 - rmsCoef;
 
   double low[2], mid[2], high[2];
   for (int c = 0; c < 2; ++c) {
     Channel& ch = st.channel[c];
-    low[c] = lowPass(ch.split140[1], lowPass(ch.split140[0], in[c], st.c140), st.c140);
+    low[c] = lowPass(ch.split140[1], lowPass(ch.split140[0], in[c], st.rate.c140), st.rate.c140);
     const double rest = in[c] - low[c];
-    mid[c] = lowPass(ch.split3000[1], lowPass(ch.split3000[0], rest, st.c3000), st.c3000);
+    mid[c] = lowPass(ch.split3000[1], lowPass(ch.split3000[0], rest, st.rate.c3000), st.rate.c3000);
     high[c] = rest - mid[c];
   }
   st.envLow = follow(st.envLow, low[0], low[1], 0.0025f);
@@ -120,7 +103,7 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
   st.tiltHz += (std::min(brightness, 1.0f) * 1100.0f + 650.0f - st.tiltHz) * 0.002f;
   const bool retuneTick = st.sampleCounter == 0;
   st.sampleCounter = (st.sampleCounter + 1) % kDriveRetuneInterval;
-  if (retuneTick) retuneTilt(st);
+  if (retuneTick) st.tilt = driveTiltCoefficients(st.tiltHz, st.cachedRate);
 
   const double kLow = 1.0 + g * (0.48 + 0.16 * lowShare);
   const double highScale = (1.0 + 0.16 * g) / (1.0 + 1.9 * g * st.envHigh);
@@ -131,8 +114,8 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
     const double x = low[c] + (lowMono - low[c]) * (0.45 * g);
     lowOut[c] = x + (tanhSat(x + (0.09 * g) * x * x, ch.satLow, kLow) - x) * (0.6 * g);
 
-    const double m = mid[c] - (0.14 * g) * bandPass(ch.band290, mid[c], st.g290, st.d290Inverse);
-    const double lifted = m + (0.14 * g) * bandPass(ch.bandTilt, m, st.gTilt, st.dTiltInverse);
+    const double m = mid[c] - (0.14 * g) * bandPass(ch.band290, mid[c], st.rate.g290, st.rate.d290Inverse);
+    const double lifted = m + (0.14 * g) * bandPass(ch.bandTilt, m, st.tilt.g, st.tilt.dInverse);
     const double midOut = m + (tanhSat(lifted, ch.satMid, 1.0 + 0.65 * g) - m) * (0.5 * g);
 
     const double highSat = tanhSat(high[c], ch.satHigh, 1.0 + 0.55 * g);
@@ -147,14 +130,14 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
 
   st.rmsOut = st.rmsOut * rmsKeep + meanSquare(out[0], out[1]) * rmsCoef;
   if (retuneTick) st.makeupTarget = makeupTargetFor(st.rmsIn, st.rmsOut);
-  st.makeup += (st.makeupTarget - st.makeup) * (1.5f * st.rmsCoef);
+  st.makeup += (st.makeupTarget - st.makeup) * (1.5f * st.rate.rmsCoef);
   if (!std::isfinite(st.makeup)) st.makeup = 1.0f;
   const double applied = 1.0 + (st.makeup - 1.0) * g;
   float y[2];
   for (int c = 0; c < 2; ++c) {
     const double x = out[c] * applied;
     const double last = st.channel[c].dc;
-    st.channel[c].dc = x * (1.0 - st.dcR) + last * st.dcR;
+    st.channel[c].dc = x * (1.0 - st.rate.dcR) + last * st.rate.dcR;
     y[c] = static_cast<float>(x - last);
   }
   left = y[0];

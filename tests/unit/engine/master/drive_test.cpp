@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "shared/sample_rate.h"
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -70,7 +72,7 @@ TEST_P(DriveLevelMatch, SteadySineSettlesWithinTheRmsWindow) {
   const SineCase c = GetParam();
   DriveState drive;
   resetDrive(drive);
-  const double fs = c.hostRate > 1000.0f ? c.hostRate : 48000.0;
+  const double fs = workingRate(c.hostRate);
   const int total = static_cast<int>(3.0 * fs);
   const int measureFrom = static_cast<int>(2.0 * fs);
   double inSum = 0.0, outSum = 0.0;
@@ -144,18 +146,18 @@ TEST(Drive, CoefficientsFollowRateChangesOfMoreThanOneHertz) {
   float l = 0.1f, r = 0.1f;
   driveFrame(drive, l, r, 0.5f, 44100.0f);
   EXPECT_EQ(drive.cachedRate, 44100.0f);
-  const float c140 = drive.c140;
+  const float c140 = drive.rate.c140;
   EXPECT_NEAR(c140, std::tan(3.14159265358979 * 140.0 / 44100.0) / (std::tan(3.14159265358979 * 140.0 / 44100.0) + 1.0),
               1e-7);
-  EXPECT_NEAR(drive.dcR, 1.0 - 31.415926 / 44100.0, 1e-7);
-  EXPECT_NEAR(drive.rmsCoef, 1.0 - std::exp(-1.0 / (0.12 * 44100.0)), 1e-9);
+  EXPECT_NEAR(drive.rate.dcR, 1.0 - 31.415926 / 44100.0, 1e-7);
+  EXPECT_NEAR(drive.rate.rmsCoef, 1.0 - std::exp(-1.0 / (0.12 * 44100.0)), 1e-9);
   driveFrame(drive, l, r, 0.5f, 44100.9f);
   EXPECT_EQ(drive.cachedRate, 44100.0f);
   driveFrame(drive, l, r, 0.5f, 48000.0f);
   EXPECT_EQ(drive.cachedRate, 48000.0f);
-  EXPECT_LT(drive.c140, c140);
-  driveFrame(drive, l, r, 0.5f, 900.0f);  // too low a rate counts as 48000
-  EXPECT_EQ(drive.cachedRate, 48000.0f);
+  EXPECT_LT(drive.rate.c140, c140);
+  driveFrame(drive, l, r, 0.5f, 900.0f);  // too low a rate counts as 44100
+  EXPECT_EQ(drive.cachedRate, 44100.0f);
 }
 
 TEST(Drive, PresenceFrequencyStaysInItsRangeAndRetunesEvery16Samples) {
@@ -170,10 +172,10 @@ TEST(Drive, PresenceFrequencyStaysInItsRangeAndRetunesEvery16Samples) {
     lowest = std::min(lowest, drive.tiltHz);
     highest = std::max(highest, drive.tiltHz);
     if (n % 16 == 0) {
-      EXPECT_NEAR(drive.gTilt, std::tan(3.14159265358979 * drive.tiltHz / 48000.0), 1e-6);
-      gTilt = drive.gTilt;
+      EXPECT_NEAR(drive.tilt.g, std::tan(3.14159265358979 * drive.tiltHz / 48000.0), 1e-6);
+      gTilt = drive.tilt.g;
     } else {
-      ASSERT_EQ(drive.gTilt, gTilt) << n;
+      ASSERT_EQ(drive.tilt.g, gTilt) << n;
     }
   }
   EXPECT_GE(lowest, 650.0f);

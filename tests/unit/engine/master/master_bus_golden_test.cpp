@@ -30,14 +30,14 @@ using namespace master_bus_stimulus;
 // coefficient, a stage left out or run twice, a memory lost between blocks or a channel mixed up
 // moves outputs by 1e-4 of full scale and more, hundreds of times the loosest bound.
 //
-// The glue is exact. The clipper evaluates ln cosh from a series instead of the C runtime's log1p
-// and exp: at most 1.9e-9 over this stimulus, on quiet samples, where a float step is small. The
+// The glue is exact. The clipper takes a polynomial of the divided difference below 1.25 and a
+// ln cosh series above instead of the C runtime's log1p and exp: at most 2e-11 over this stimulus. The
 // drive's midpoint form takes a double-precision tanh where the plain reference rounds the C
 // runtime's to single precision: mostly one or two float steps, and 1.7e-6 through the glue at a
 // gain of 1.5, where one saturator's input step lands on the other side of the threshold between
 // its two forms.
 constexpr double kDriveBound = 3e-6;
-constexpr double kClipBound = 1e-8;
+constexpr double kClipBound = 1e-10;
 // Given a double-precision tanh, only the drive's arithmetic tells it from the reference: its
 // filters and followers update as multiply-adds instead of the plain differences, which rounds
 // otherwise. About one value in eight differs, by at most two float steps at full scale (2.4e-7

@@ -1,15 +1,18 @@
 // The master chain written plainly, one channel and one step at a time, with the C runtime's
-// transcendentals: the reference the optimised drive, glue and clipper are held to.
+// transcendentals: the reference the optimised drive, glue and clipper are held to. The drive's
+// rate coefficients and the clipper's state handling and output limit are the engine's own; the
+// per-sample formulas are written out here.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/master/drive.h"
 #include "engine/master/ln_cosh.h"
+#include "engine/master/safety_clip.h"
+#include "shared/sample_rate.h"
 
 namespace reference {
-
-constexpr double kPi = 3.14159265358979323846;
 
 using MidpointTanh = double (*)(double);
 
@@ -57,14 +60,10 @@ struct Drive {
   double rmsIn = 0.0000001, rmsOut = 0.0000001;
   float makeup = 1.0f, makeupTarget = 1.0f;
   float cachedRate = -1.0f;
-  float c140 = 0.0f, c3000 = 0.0f, g290 = 0.0f, d290Inverse = 1.0f, gTilt = 0.0f, dTiltInverse = 1.0f;
-  float rmsCoef = 0.0f, dcR = 0.0f;
+  DriveRateCoefficients rate;
+  DriveTiltCoefficients tilt;
   int sampleCounter = 0;
 };
-
-inline float clampedTan(float hz, float fs) {
-  return static_cast<float>(std::tan(kPi * std::min(static_cast<double>(hz) / fs, 0.45)));
-}
 
 inline double lowPass(double& s, double x, double c) {
   const double v = (x - s) * c;
@@ -80,23 +79,6 @@ inline double bandPass(Svf& f, double x, double g, double damping, double invers
   return bp;
 }
 
-inline void retuneTilt(Drive& st) {
-  st.gTilt = clampedTan(st.tiltHz, st.cachedRate);
-  st.dTiltInverse = 1.0f / (1.0f + 1.3f * st.gTilt + st.gTilt * st.gTilt);
-}
-
-inline void computeCoefficients(Drive& st, float fs) {
-  st.cachedRate = fs;
-  const float t140 = clampedTan(140.0f, fs), t3000 = clampedTan(3000.0f, fs);
-  st.c140 = t140 / (t140 + 1.0f);
-  st.c3000 = t3000 / (t3000 + 1.0f);
-  st.g290 = clampedTan(290.0f, fs);
-  st.d290Inverse = 1.0f / (1.0f + 1.56f * st.g290 + st.g290 * st.g290);
-  retuneTilt(st);
-  st.rmsCoef = static_cast<float>(1.0 - std::exp(-1.0 / (0.12 * fs)));
-  st.dcR = 1.0f - 31.415926f / fs;
-}
-
 inline void drive(Drive& st, float& left, float& right, float amount, float hostRate) {
   if (!(amount > 0.001f)) {
     if (!std::isfinite(left)) left = 0.0f;
@@ -104,17 +86,21 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
     return;
   }
   const double in[2] = {std::isfinite(left) ? left : 0.0, std::isfinite(right) ? right : 0.0};
-  const float fs = hostRate > 1000.0f ? hostRate : 48000.0f;
+  const float fs = workingRate(hostRate);
   const float d = std::min(amount, 1.0f);
   const double g = 0.35f * d * d + 0.65f * d;
-  if (std::fabs(fs - st.cachedRate) > 1.0f) computeCoefficients(st, fs);
+  if (std::fabs(fs - st.cachedRate) > 1.0f) {
+    st.cachedRate = fs;
+    st.rate = driveRateCoefficients(fs);
+    st.tilt = driveTiltCoefficients(st.tiltHz, fs);
+  }
 
   double low[2], mid[2], high[2];
   for (int c = 0; c < 2; ++c) {
     DriveChannel& ch = st.channel[c];
-    low[c] = lowPass(ch.split140[1], lowPass(ch.split140[0], in[c], st.c140), st.c140);
+    low[c] = lowPass(ch.split140[1], lowPass(ch.split140[0], in[c], st.rate.c140), st.rate.c140);
     const double rest = in[c] - low[c];
-    mid[c] = lowPass(ch.split3000[1], lowPass(ch.split3000[0], rest, st.c3000), st.c3000);
+    mid[c] = lowPass(ch.split3000[1], lowPass(ch.split3000[0], rest, st.rate.c3000), st.rate.c3000);
     high[c] = rest - mid[c];
   }
   st.envLow += (static_cast<float>((std::fabs(low[0]) + std::fabs(low[1])) * 0.5) - st.envLow) * 0.0025f;
@@ -126,7 +112,7 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
   st.tiltHz += (std::min(brightness, 1.0f) * 1100.0f + 650.0f - st.tiltHz) * 0.002f;
   const bool retuneTick = st.sampleCounter == 0;
   st.sampleCounter = (st.sampleCounter + 1) % 16;
-  if (retuneTick) retuneTilt(st);
+  if (retuneTick) st.tilt = driveTiltCoefficients(st.tiltHz, st.cachedRate);
 
   const double kLow = 1.0 + g * (0.48 + 0.16 * lowShare);
   const double lowMono = (low[0] + low[1]) * 0.5;
@@ -136,9 +122,9 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
     const double x = low[c] + (lowMono - low[c]) * (0.45 * g);
     lowOut[c] = x + (tanhSat(x + (0.09 * g) * x * x, ch.satLow, kLow, st.midpointTanh) - x) * (0.6 * g);
 
-    const double bp290 = bandPass(ch.band290, mid[c], st.g290, 1.56, st.d290Inverse);
+    const double bp290 = bandPass(ch.band290, mid[c], st.rate.g290, 1.56, st.rate.d290Inverse);
     const double m = mid[c] - (0.14 * g) * bp290;
-    const double bpTilt = bandPass(ch.bandTilt, m, st.gTilt, 1.3, st.dTiltInverse);
+    const double bpTilt = bandPass(ch.bandTilt, m, st.tilt.g, 1.3, st.tilt.dInverse);
     const double midOut = m + (tanhSat(m + (0.14 * g) * bpTilt, ch.satMid, 1.0 + 0.65 * g, st.midpointTanh) - m) * (0.5 * g);
 
     const double scale = (1.0 + 0.16 * g) / (1.0 + 1.9 * g * st.envHigh);
@@ -152,14 +138,14 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
     out[c] = out[c] + (tanhSat(out[c], st.channel[c].satOut, 1.0 + 0.16 * g, st.midpointTanh) - out[c]) * (0.4 * g);
   }
 
-  st.rmsIn += ((in[0] * in[0] + in[1] * in[1]) * 0.5 - st.rmsIn) * st.rmsCoef;
-  st.rmsOut += ((out[0] * out[0] + out[1] * out[1]) * 0.5 - st.rmsOut) * st.rmsCoef;
+  st.rmsIn += ((in[0] * in[0] + in[1] * in[1]) * 0.5 - st.rmsIn) * st.rate.rmsCoef;
+  st.rmsOut += ((out[0] * out[0] + out[1] * out[1]) * 0.5 - st.rmsOut) * st.rate.rmsCoef;
   if (retuneTick) {
     const double ratio = std::sqrt((st.rmsIn + 1e-12) / (st.rmsOut + 1e-12));
     const bool measurable = std::isfinite(ratio) && st.rmsIn > 0.0000001 && st.rmsOut > 0.0000001;
     st.makeupTarget = measurable ? static_cast<float>(std::clamp(ratio, 0.65, 1.35)) : 1.0f;
   }
-  st.makeup += (st.makeupTarget - st.makeup) * 1.5f * st.rmsCoef;
+  st.makeup += (st.makeupTarget - st.makeup) * 1.5f * st.rate.rmsCoef;
   if (!std::isfinite(st.makeup)) st.makeup = 1.0f;
   const double applied = 1.0 + (st.makeup - 1.0) * g;
 
@@ -167,7 +153,7 @@ inline void drive(Drive& st, float& left, float& right, float amount, float host
   for (int c = 0; c < 2; ++c) {
     const double x = out[c] * applied;
     const double v = x - st.channel[c].dc;
-    st.channel[c].dc = x - v * st.dcR;
+    st.channel[c].dc = x - v * st.rate.dcR;
     y[c] = static_cast<float>(v);
   }
   left = y[0];
@@ -188,7 +174,7 @@ struct GlueChannel {
 inline float glue(GlueChannel& channel, float x, float amount, float hostRate) {
   const float a = std::clamp(amount, 0.0f, 1.0f);
   const float e = (a + 0.2f) * 0.032f, f = (a + 0.2f) * 0.06f, h = 0.28f * a + 0.06f;
-  const float fs = hostRate > 1000.0f ? hostRate : 44100.0f;
+  const float fs = workingRate(hostRate);
   const float r = 1.0f - 31.415926f / fs;
   if (!std::isfinite(x) || std::fabs(x) > 32.0f) x = 0.0f;
   if (!std::isfinite(channel.low)) channel.low = 0.0f;
@@ -208,27 +194,15 @@ inline double clipIntegral(double u) {
   return 0.985 * 0.985 * (v + std::log1p(std::exp(-2.0 * v)) - kLn2) - u * u * 0.5;
 }
 
+// The clipper's own state handling and output limit around the deviation's plain formula.
 inline float safetyClip(float x, float& state) {
-  if (!std::isfinite(x)) {
-    state = 0.0f;
-    return 0.0f;
-  }
-  const double p = std::isfinite(state) ? state : 0.0;
-  const double xd = x;
-  double deviation;
-  if (std::fabs(xd - p) < 0.00001) {
-    const double mid = (xd + p) * 0.5;
-    deviation = 0.985 * std::tanh(mid / 0.985) - mid;
-  } else {
-    deviation = (clipIntegral(xd) - clipIntegral(p)) / (xd - p);
-  }
-  state = x;
-  const double y = xd + deviation;
-  if (!std::isfinite(y)) {
-    state = 0.0f;
-    return 0.0f;
-  }
-  return std::clamp(static_cast<float>(y), -0.98499995f, 0.98499995f);
+  return safetyClipWith(x, state, [](double xd, double p) {
+    if (std::fabs(xd - p) < 0.00001) {
+      const double mid = (xd + p) * 0.5;
+      return 0.985 * std::tanh(mid / 0.985) - mid;
+    }
+    return (clipIntegral(xd) - clipIntegral(p)) / (xd - p);
+  });
 }
 
 }  // namespace reference

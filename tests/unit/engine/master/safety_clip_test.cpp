@@ -50,6 +50,29 @@ TEST(SafetyClip, QuietSignalsPassNearlyUnchanged) {
   }
 }
 
+// The polynomial forms against the exact quotient of the integrals in extended precision, and
+// against the exact deviation itself where the step is 0: across their reaches, at steps from
+// long to none, near silence and at each reach's edge.
+TEST(SafetyClip, ThePolynomialFormGivesTheExactDeviation) {
+  const long double c = kSafetyCeiling;
+  const auto integral = [c](long double u) {
+    const long double a = std::fabs(u / c);
+    return c * c * (a + std::log1p(std::exp(-2.0L * a)) - 0.693147180559945309417232121458L) - u * u / 2.0L;
+  };
+  double worst = 0.0;
+  for (const double x : {0.0, 1e-6, 0.003, -0.05, 0.2, -0.37, 0.599, 0.61, 0.85, -1.02, 1.2, -1.249}) {
+    for (const double step : {0.0, 0.001, -0.004, 0.03, -0.2, 0.5, -1.1}) {
+      const double p = x + step;
+      if (!withinSafetyReach(safetyClipNear.reach, x, p)) continue;
+      const long double exact = step == 0.0 ? c * std::tanh(x / c) - x
+                                            : (integral(x) - integral(p)) / (static_cast<long double>(x) - p);
+      const double near = safetyClipDeviationPolynomial(x, p);
+      worst = std::max(worst, static_cast<double>(std::fabs(near - exact)));
+    }
+  }
+  EXPECT_LT(worst, 1e-13);
+}
+
 TEST(SafetyClip, NonFiniteInputOrStateIsSilencedAndCleared) {
   float state = 0.5f;
   EXPECT_EQ(safetyClip(std::numeric_limits<float>::quiet_NaN(), state), 0.0f);
