@@ -129,7 +129,7 @@ def main():
         if options.times:
             low, high = timed(name, options.host, options.plugin, options.times)
             timing = f"{low:.0f}-{high:.0f}x real time"
-        print(f"{name:13} {counts[name] / 1e6:8.1f} M instructions per audio second  {timing:22} {SCENARIOS[name][0]}")
+        print(f"{name:15} {counts[name] / 1e6:8.1f} M instructions per audio second  {timing:22} {SCENARIOS[name][0]}")
     if "one-pad" in counts and "sixteen-pads" in counts:
         per_voice = (counts["sixteen-pads"] - counts["one-pad"]) / 15 / 44100
         print(f"per voice-sample (sixteen pads minus one pad, / 15 voices): {per_voice:.0f} instructions")
