@@ -46,10 +46,9 @@ const float* CarrierSines::find(double step) const {
   return nullptr;
 }
 
-double ResynthSines::at(std::size_t period, std::size_t sinceCrossing, double phase) {
+double ResynthSines::computed(std::size_t period, std::size_t sinceCrossing, double phase) {
   if (byPeriod_.empty()) byPeriod_.resize(kResynthLongestPeriod + 1);
   std::vector<double>& sines = byPeriod_[period];
-  if (sinceCrossing < sines.size()) return sines[sinceCrossing];
   const double sine = std::sin(2.0 * std::numbers::pi * phase);
   // Frames after a crossing come in order, so the next one missing is the next one reached.
   if (sinceCrossing == sines.size() && kept_ < kMostResynthSines) {

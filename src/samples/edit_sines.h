@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 // float(sin(phase)) for the phases 0, step, step + step, ...: summed frame by frame as an edit
@@ -43,10 +44,18 @@ constexpr std::size_t kResynthLongestPeriod = 3999;
 // determine it. Kept up to a bound of values; one instance per thread.
 class ResynthSines {
  public:
-  // `phase` is the phase the two give, used when the value is not kept yet.
-  double at(std::size_t period, std::size_t sinceCrossing, double phase);
+  // The sines kept for `period`, from the frame after a crossing on.
+  std::span<const double> kept(std::size_t period) const {
+    return period < byPeriod_.size() ? std::span<const double>(byPeriod_[period]) : std::span<const double>();
+  }
+  // The sine for `phase`, which the period gives at `sinceCrossing`; kept when it is the next
+  // frame missing there (spans from kept() may then be stale).
+  double computed(std::size_t period, std::size_t sinceCrossing, double phase);
+  // Room for one sound's wave, reused from edit to edit.
+  std::vector<double>& waves() { return waves_; }
 
  private:
   std::vector<std::vector<double>> byPeriod_;
+  std::vector<double> waves_;
   std::size_t kept_ = 0;
 };

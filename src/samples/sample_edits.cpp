@@ -88,11 +88,43 @@ void snap(Buffer& left, Buffer& right, double rate, float amount) {
 }
 
 // floor(x) without the library call: through an integer below 2^23, where a float may still
-// have a fraction; the value itself above, where it has none (and for NaN and infinities).
+// have a fraction; the value itself above, where it has none (and for NaN, infinities and zeros).
 float floorOf(float x) {
-  if (!(std::fabs(x) < 8388608.0f) || x == 0.0f) return x;  // keeps the sign of a zero
+  if (!(std::fabs(x) < 8388608.0f) || x == 0.0f) return x;
   const auto whole = static_cast<float>(static_cast<int>(x));  // towards zero
   return whole > x ? whole - 1.0f : whole;
+}
+
+__m128 floorOf(__m128 x) {
+  const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+  const __m128 keep = _mm_or_ps(_mm_cmpnlt_ps(magnitude, _mm_set1_ps(8388608.0f)), _mm_cmpeq_ps(x, _mm_setzero_ps()));
+  const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+  const __m128 floored = _mm_sub_ps(whole, _mm_and_ps(_mm_cmpgt_ps(whole, x), _mm_set1_ps(1.0f)));
+  return _mm_or_ps(_mm_and_ps(keep, x), _mm_andnot_ps(keep, floored));
+}
+
+// Crushes the frames from 0 four groups of one, two or four at a time: the groups' first
+// frames quantised together, then spread over the groups. Answers where the frames left begin.
+template <std::size_t Hold, typename Quantise>
+std::size_t crushInFours(Buffer& left, Buffer& right, std::size_t n, Quantise quantise) {
+  std::size_t start = 0;
+  for (; start + 4 * Hold <= n; start += 4 * Hold)
+    for (Buffer* channel : {&left, &right}) {
+      float* frames = channel->data() + start;
+      const __m128 q = quantise(_mm_setr_ps(frames[0], frames[Hold], frames[2 * Hold], frames[3 * Hold]));
+      if constexpr (Hold == 1) _mm_storeu_ps(frames, q);
+      if constexpr (Hold == 2) {
+        _mm_storeu_ps(frames, _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 0, 0)));
+        _mm_storeu_ps(frames + 4, _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 2, 2)));
+      }
+      if constexpr (Hold == 4) {
+        _mm_storeu_ps(frames, _mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 0, 0, 0)));
+        _mm_storeu_ps(frames + 4, _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 1, 1)));
+        _mm_storeu_ps(frames + 8, _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 2, 2, 2)));
+        _mm_storeu_ps(frames + 12, _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3)));
+      }
+    }
+  return start;
 }
 
 // Each group of `hold` frames takes the quantised value of its first frame.
@@ -103,14 +135,20 @@ void crush(Buffer& left, Buffer& right, int mode, float amount) {
   // Limited while still a float: a huge amount must never reach the integer conversion.
   const auto hold = static_cast<std::size_t>(limit<float>(std::trunc(amount), 1.0f, static_cast<float>(n)));
   auto quantise = [steps](float x) { return scrub(floorOf(steps * x + 0.5f) / steps); };
-  for (std::size_t start = 0; start < n; start += hold) {
+  const __m128 stepLanes = _mm_set1_ps(steps), half = _mm_set1_ps(0.5f);
+  auto quantiseLanes = [stepLanes, half](__m128 x) {
+    return finiteOrZero(_mm_div_ps(floorOf(_mm_add_ps(_mm_mul_ps(x, stepLanes), half)), stepLanes));
+  };
+  std::size_t start = 0;
+  if (hold == 1) start = crushInFours<1>(left, right, n, quantiseLanes);
+  if (hold == 2) start = crushInFours<2>(left, right, n, quantiseLanes);
+  if (hold == 4) start = crushInFours<4>(left, right, n, quantiseLanes);
+  for (; start < n; start += hold) {
     const std::size_t end = std::min(start + hold, n);
     const float heldLeft = quantise(left[start]);
     const float heldRight = quantise(right[start]);
-    for (std::size_t i = start; i < end; ++i) {
-      left[i] = heldLeft;
-      right[i] = heldRight;
-    }
+    std::fill(left.begin() + static_cast<std::ptrdiff_t>(start), left.begin() + static_cast<std::ptrdiff_t>(end), heldLeft);
+    std::fill(right.begin() + static_cast<std::ptrdiff_t>(start), right.begin() + static_cast<std::ptrdiff_t>(end), heldRight);
   }
 }
 
@@ -126,6 +164,9 @@ __m128d foldPair(__m128d x) {
   return _mm_or_pd(_mm_and_pd(rising, up), _mm_andnot_pd(rising, down));
 }
 
+// Driven values within -3..3 reflect at most once, to 2 - x or -2 - x: exact in float, as the
+// double form's result is. Beyond, two lanes at a time in double; huge and non-finite lanes (and
+// the remainder) through foldIntoUnit.
 void fold(Buffer& channel, float amount) {
   const float drive = 4.0f * amount + 1.0f;
   const __m128 drives = _mm_set1_ps(drive);
@@ -136,15 +177,19 @@ void fold(Buffer& channel, float amount) {
     const __m128 magnitude = _mm_and_ps(driven, magnitudeBits);
     const __m128 inside = _mm_cmple_ps(magnitude, _mm_set1_ps(1.0f));
     if (_mm_movemask_ps(inside) == 0xF) return driven;
-    // Also false for NaN: such lanes take the scalar form.
-    if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(4.0e9f))) != 0xF) {
+    __m128 folded;
+    if (_mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(3.0f))) == 0xF) {
+      const __m128 mirror = _mm_or_ps(_mm_andnot_ps(magnitudeBits, driven), _mm_set1_ps(2.0f));
+      folded = _mm_sub_ps(mirror, driven);
+    } else if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(4.0e9f))) == 0xF) {
+      folded = _mm_movelh_ps(_mm_cvtpd_ps(foldPair(_mm_cvtps_pd(driven))),
+                             _mm_cvtpd_ps(foldPair(_mm_cvtps_pd(_mm_movehl_ps(driven, driven)))));
+    } else {  // also for NaN lanes
       alignas(16) float lanes[4];
       _mm_store_ps(lanes, x);
       for (float& lane : lanes) lane = scalar(lane, i);
       return _mm_load_ps(lanes);
     }
-    const __m128 folded = _mm_movelh_ps(_mm_cvtpd_ps(foldPair(_mm_cvtps_pd(driven))),
-                                        _mm_cvtpd_ps(foldPair(_mm_cvtps_pd(_mm_movehl_ps(driven, driven)))));
     return _mm_or_ps(_mm_and_ps(inside, driven), _mm_andnot_ps(inside, folded));
   }, scalar);
 }
@@ -178,28 +223,26 @@ void midSide(Buffer& left, Buffer& right, float amount) {
   }
 }
 
-double resynthWave(int mode, double phase) {
-  switch (mode) {
-    case 1: return 2.0 * phase - 1.0;
-    case 2: return phase < 0.5 ? 1.0 : -1.0;
-    default: return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
-  }
-}
-
 // A wave locked to the left channel's upward crossings replaces part of the sound. The crossing
-// test reads the previous frame as processed, before any scrubbing.
-void resynthesise(Buffer& left, Buffer& right, int mode, float amount, ResynthSines& sines) {
+// test reads the previous frame as processed, before any scrubbing. `shape` gives the wave from
+// the period, the frames since the phase restarted and the phase; the left channel goes frame by
+// frame, the right one after it, two frames at a time in double as the scalar form rounds.
+template <typename Shape>
+void resynthesise(Buffer& left, Buffer& right, float amount, std::vector<double>& waves, Shape shape) {
   if (left.size() < 2 || right.size() < left.size()) return;
+  float* const l = left.data();
+  const std::size_t n = left.size();
+  waves.resize(n);
   double period = kResynthStartPeriod;
   double step = 1.0 / period;
   double phase = 0.0;
   std::size_t lastCrossing = 0;
-  std::size_t sinceReset = 0;  // frames since the phase last started from 0
+  std::size_t sinceReset = 0;
   const double dry = 1.0 - static_cast<double>(amount);
   const double wet = 0.7 * amount;
-  float previous = left[0];
-  for (std::size_t i = 1; i < left.size(); ++i, ++sinceReset) {
-    if (previous <= 0.0f && left[i] > 0.0f) {
+  float previous = l[0];
+  for (std::size_t i = 1; i < n; ++i, ++sinceReset) {
+    if (previous <= 0.0f && l[i] > 0.0f) {
       const std::size_t distance = i - lastCrossing;
       if (distance >= kResynthShortestPeriod && distance <= kResynthLongestPeriod) {
         period = static_cast<double>(distance);
@@ -211,12 +254,45 @@ void resynthesise(Buffer& left, Buffer& right, int mode, float amount, ResynthSi
     }
     phase += step;
     if (phase >= 1.0) phase -= 1.0;
-    const double shape =
-        mode == 0 ? sines.at(static_cast<std::size_t>(period), sinceReset, phase) : resynthWave(mode, phase);
-    const double wave = wet * shape;
-    previous = static_cast<float>(dry * left[i] + wave);
-    left[i] = scrub(previous);
-    right[i] = scrub(static_cast<float>(dry * right[i] + wave));
+    const double wave = wet * shape(static_cast<std::size_t>(period), sinceReset, phase);
+    waves[i] = wave;
+    previous = static_cast<float>(dry * l[i] + wave);
+    l[i] = scrub(previous);
+  }
+  float* const r = right.data();
+  const __m128d dryLanes = _mm_set1_pd(dry);
+  std::size_t i = 1;
+  for (; i + 2 <= n; i += 2) {
+    auto* const pair = reinterpret_cast<__m128i*>(r + i);
+    const __m128d dryPart = _mm_mul_pd(dryLanes, _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(pair))));
+    const __m128 mixed = _mm_cvtpd_ps(_mm_add_pd(dryPart, _mm_loadu_pd(&waves[i])));
+    _mm_storel_epi64(pair, _mm_castps_si128(finiteOrZero(mixed)));
+  }
+  for (; i < n; ++i) r[i] = scrub(static_cast<float>(dry * r[i] + waves[i]));
+}
+
+void resynthesise(Buffer& left, Buffer& right, int mode, float amount, ResynthSines& sines) {
+  switch (mode) {
+    case 0: {
+      std::size_t keptPeriod = 0;
+      std::span<const double> kept = sines.kept(0);
+      resynthesise(left, right, amount, sines.waves(), [&](std::size_t period, std::size_t since, double phase) {
+        if (period != keptPeriod) kept = sines.kept(keptPeriod = period);
+        if (since < kept.size()) return kept[since];
+        const double sine = sines.computed(period, since, phase);
+        kept = sines.kept(period);
+        return sine;
+      });
+      break;
+    }
+    case 1: resynthesise(left, right, amount, sines.waves(), [](std::size_t, std::size_t, double phase) { return 2.0 * phase - 1.0; }); break;
+    case 2:
+      resynthesise(left, right, amount, sines.waves(), [](std::size_t, std::size_t, double phase) { return phase < 0.5 ? 1.0 : -1.0; });
+      break;
+    default:
+      resynthesise(left, right, amount, sines.waves(), [](std::size_t, std::size_t, double phase) {
+        return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+      });
   }
 }
 
