@@ -26,7 +26,7 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kSubHz = 55.0;
-constexpr double kResynthStartPeriod = 100.0;  // frames, until the first usable crossing
+constexpr std::size_t kResynthStartPeriod = 100;  // frames, until the first usable crossing
 
 using Buffer = std::vector<float>;
 
@@ -233,8 +233,9 @@ void resynthesise(Buffer& left, Buffer& right, float amount, std::vector<double>
   float* const l = left.data();
   const std::size_t n = left.size();
   waves.resize(n);
-  double period = kResynthStartPeriod;
-  double step = 1.0 / period;
+  double* const w = waves.data();
+  std::size_t period = kResynthStartPeriod;
+  double step = 1.0 / static_cast<double>(period);
   double phase = 0.0;
   std::size_t lastCrossing = 0;
   std::size_t sinceReset = 0;
@@ -245,8 +246,8 @@ void resynthesise(Buffer& left, Buffer& right, float amount, std::vector<double>
     if (previous <= 0.0f && l[i] > 0.0f) {
       const std::size_t distance = i - lastCrossing;
       if (distance >= kResynthShortestPeriod && distance <= kResynthLongestPeriod) {
-        period = static_cast<double>(distance);
-        step = 1.0 / period;
+        period = distance;
+        step = 1.0 / static_cast<double>(period);
       }
       lastCrossing = i;
       phase = 0.0;
@@ -254,8 +255,8 @@ void resynthesise(Buffer& left, Buffer& right, float amount, std::vector<double>
     }
     phase += step;
     if (phase >= 1.0) phase -= 1.0;
-    const double wave = wet * shape(static_cast<std::size_t>(period), sinceReset, phase);
-    waves[i] = wave;
+    const double wave = wet * shape(period, sinceReset, phase);
+    w[i] = wave;
     previous = static_cast<float>(dry * l[i] + wave);
     l[i] = scrub(previous);
   }
@@ -265,10 +266,10 @@ void resynthesise(Buffer& left, Buffer& right, float amount, std::vector<double>
   for (; i + 2 <= n; i += 2) {
     auto* const pair = reinterpret_cast<__m128i*>(r + i);
     const __m128d dryPart = _mm_mul_pd(dryLanes, _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(pair))));
-    const __m128 mixed = _mm_cvtpd_ps(_mm_add_pd(dryPart, _mm_loadu_pd(&waves[i])));
+    const __m128 mixed = _mm_cvtpd_ps(_mm_add_pd(dryPart, _mm_loadu_pd(w + i)));
     _mm_storel_epi64(pair, _mm_castps_si128(finiteOrZero(mixed)));
   }
-  for (; i < n; ++i) r[i] = scrub(static_cast<float>(dry * r[i] + waves[i]));
+  for (; i < n; ++i) r[i] = scrub(static_cast<float>(dry * r[i] + w[i]));
 }
 
 void resynthesise(Buffer& left, Buffer& right, int mode, float amount, ResynthSines& sines) {
