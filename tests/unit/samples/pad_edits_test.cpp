@@ -136,3 +136,35 @@ TEST_F(PadEdits, AnEmptyRestoreOfAnUneditedPadTakesNoGuard) {
   EXPECT_EQ(sample().editCount, 0);
   EXPECT_EQ(sample().left, sample().pristineLeft);
 }
+
+// Fifteen chains restored together, on several threads, give each pad what its edits made live
+// give it; the pad the restore does not list keeps its chain.
+TEST_F(PadEdits, ARestoreOfManyPadsMatchesTheEditsMadeLive) {
+  constexpr int kUnlisted = 5;
+  InstancePtr live(createInstance(nullptr));
+  PadEditRecords pads[kPadCount];
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    PadEditRecords& records = pads[pad];
+    records.present = pad != kUnlisted;
+    records.count = 4 + pad;
+    for (int i = 0; i < records.count; ++i) {
+      records.edits[i] = kSampleEditButtons[(pad * 3 + i) % kSampleEditButtonCount].edit;
+      ASSERT_TRUE(pushPadEdit(live->engine, pad, records.edits[i]));
+    }
+  }
+  pushPadEdit(engine(), kUnlisted, kReverse);
+  const std::vector<float> unlisted = instance->engine.pads[kUnlisted].sample.left;
+  EXPECT_EQ(restorePadEdits(engine(), pads), kPadCount - 1);
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    SCOPED_TRACE(pad);
+    const PadSample& restored = instance->engine.pads[pad].sample;
+    if (pad == kUnlisted) {
+      EXPECT_EQ(restored.editCount, 1);
+      EXPECT_EQ(restored.left, unlisted);
+      continue;
+    }
+    EXPECT_EQ(restored.editCount, pads[pad].count);
+    EXPECT_EQ(restored.left, live->engine.pads[pad].sample.left);
+    EXPECT_EQ(restored.right, live->engine.pads[pad].sample.right);
+  }
+}
