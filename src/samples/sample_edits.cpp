@@ -258,18 +258,23 @@ void resynthesise(Buffer& left, Buffer& right, float amount, std::vector<double>
     const double wave = wet * shape(period, sinceReset, phase);
     w[i] = wave;
     previous = static_cast<float>(dry * l[i] + wave);
-    l[i] = scrub(previous);
+    l[i] = previous;  // scrubbed below
   }
   float* const r = right.data();
   const __m128d dryLanes = _mm_set1_pd(dry);
   std::size_t i = 1;
   for (; i + 2 <= n; i += 2) {
-    auto* const pair = reinterpret_cast<__m128i*>(r + i);
-    const __m128d dryPart = _mm_mul_pd(dryLanes, _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(pair))));
+    auto* const leftPair = reinterpret_cast<__m128i*>(l + i);
+    auto* const rightPair = reinterpret_cast<__m128i*>(r + i);
+    const __m128d dryPart = _mm_mul_pd(dryLanes, _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(rightPair))));
     const __m128 mixed = _mm_cvtpd_ps(_mm_add_pd(dryPart, _mm_loadu_pd(w + i)));
-    _mm_storel_epi64(pair, _mm_castps_si128(finiteOrZero(mixed)));
+    _mm_storel_epi64(rightPair, _mm_castps_si128(finiteOrZero(mixed)));
+    _mm_storel_epi64(leftPair, _mm_castps_si128(finiteOrZero(_mm_castsi128_ps(_mm_loadl_epi64(leftPair)))));
   }
-  for (; i < n; ++i) r[i] = scrub(static_cast<float>(dry * r[i] + w[i]));
+  for (; i < n; ++i) {
+    l[i] = scrub(l[i]);
+    r[i] = scrub(static_cast<float>(dry * r[i] + w[i]));
+  }
 }
 
 void resynthesise(Buffer& left, Buffer& right, int mode, float amount, ResynthSines& sines) {
