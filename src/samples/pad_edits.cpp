@@ -43,7 +43,8 @@ std::size_t framesOf(const PadSample& sample) {
 }
 
 void requireCarriers(CarrierSines& carriers, const PadSample& sample, const EditChain& chain) {
-  for (int i = 0; i < chain.count; ++i) requireCarrierSines(carriers, chain.edits[i], sample.sampleRate, framesOf(sample));
+  for (int i = 0; i < chain.count; ++i)
+    requireCarrierSines(carriers, chain.edits[i], sample.sampleRate, framesOf(sample));
 }
 
 // The pristine buffers with the chain applied; `carriers` holds what the chain requires.
@@ -105,7 +106,8 @@ void runConcurrently(int count, Task task) {
   auto work = [&](int thread) {
     for (int index = next.fetch_add(1); index < count; index = next.fetch_add(1)) task(index, thread);
   };
-  const int helpers = std::min({kReplayThreads - 1, count - 1, static_cast<int>(std::thread::hardware_concurrency()) - 1});
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());  // 0 when unknown
+  const int helpers = std::min({kReplayThreads - 1, count - 1, cores - 1});
   std::thread started[kReplayThreads - 1];
   int running = 0;
   for (; running < helpers; ++running) {

@@ -58,7 +58,8 @@ void scale(Buffer& channel, float gain) {
 
 void normalise(Buffer& left, Buffer& right) {
   float peak = 0.0f;
-  for (const Buffer* channel : {&left, &right}) peak = peakOfSpan(channel->data(), static_cast<int>(channel->size()), peak);
+  for (const Buffer* channel : {&left, &right})
+    peak = peakOfSpan(channel->data(), static_cast<int>(channel->size()), peak);
   if (!(peak > 0.0001f)) return;
   const float gain = 0.999f / peak;
   scale(left, gain);
@@ -147,8 +148,8 @@ void crush(Buffer& left, Buffer& right, int mode, float amount) {
     const std::size_t end = std::min(start + hold, n);
     const float heldLeft = quantise(left[start]);
     const float heldRight = quantise(right[start]);
-    std::fill(left.begin() + static_cast<std::ptrdiff_t>(start), left.begin() + static_cast<std::ptrdiff_t>(end), heldLeft);
-    std::fill(right.begin() + static_cast<std::ptrdiff_t>(start), right.begin() + static_cast<std::ptrdiff_t>(end), heldRight);
+    std::fill(left.data() + start, left.data() + end, heldLeft);
+    std::fill(right.data() + start, right.data() + end, heldRight);
   }
 }
 
@@ -291,9 +292,13 @@ void resynthesise(Buffer& left, Buffer& right, int mode, float amount, ResynthSi
       });
       break;
     }
-    case 1: resynthesise(left, right, amount, sines.waves(), [](std::size_t, std::size_t, double phase) { return 2.0 * phase - 1.0; }); break;
+    case 1:
+      resynthesise(left, right, amount, sines.waves(),
+                   [](std::size_t, std::size_t, double phase) { return 2.0 * phase - 1.0; });
+      break;
     case 2:
-      resynthesise(left, right, amount, sines.waves(), [](std::size_t, std::size_t, double phase) { return phase < 0.5 ? 1.0 : -1.0; });
+      resynthesise(left, right, amount, sines.waves(),
+                   [](std::size_t, std::size_t, double phase) { return phase < 0.5 ? 1.0 : -1.0; });
       break;
     default:
       resynthesise(left, right, amount, sines.waves(), [](std::size_t, std::size_t, double phase) {
