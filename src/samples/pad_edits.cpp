@@ -16,8 +16,8 @@
 
 namespace {
 
-// The restore's threads, the caller's included: sixteen chains share out well over four.
-constexpr int kReplayThreads = 4;
+// The restore's threads, the caller's included: sixteen chains, the longest a sixth of them all.
+constexpr int kReplayThreads = 6;
 
 struct EditChain {
   SampleEdit edits[kMaxSampleEdits] = {};
@@ -154,16 +154,25 @@ void computeJobs(const Engine& engine, std::vector<RestoreJob>& jobs) {
   CarrierSines carriers;
   for (const RestoreJob& job : jobs) requireCarriers(carriers, engine.pads[job.pad].sample, job.chain);
   carriers.prepare();
-  runConcurrently(carriers.partCount(), [&carriers](int part, int) { carriers.fillPart(part); });
   // The longest sounds first, so that no thread is left with one at the end.
   std::vector<RestoreJob*> order;
   for (RestoreJob& job : jobs) order.push_back(&job);
   std::stable_sort(order.begin(), order.end(), [&engine](const RestoreJob* a, const RestoreJob* b) {
     return framesOf(engine.pads[a->pad].sample) > framesOf(engine.pads[b->pad].sample);
   });
+  // One round of threads: the carriers' parts are handed out first, and a chain waits for the
+  // parts still being filled when it comes up.
+  const int parts = carriers.partCount();
+  std::atomic<int> filled{0};
   ResynthSines resynth[kReplayThreads];
-  runConcurrently(static_cast<int>(order.size()), [&](int index, int thread) {
-    RestoreJob& job = *order[static_cast<std::size_t>(index)];
+  runConcurrently(parts + static_cast<int>(order.size()), [&](int index, int thread) {
+    if (index < parts) {
+      carriers.fillPart(index);
+      filled.fetch_add(1);
+      return;
+    }
+    while (filled.load() < parts) std::this_thread::yield();
+    RestoreJob& job = *order[static_cast<std::size_t>(index - parts)];
     try {
       job.working = replayWith(engine.pads[job.pad].sample, job.chain, carriers, resynth[thread]);
       job.computed = true;
