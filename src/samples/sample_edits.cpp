@@ -136,9 +136,10 @@ void crush(Buffer& left, Buffer& right, int mode, float amount) {
   // Limited while still a float: a huge amount must never reach the integer conversion.
   const auto hold = static_cast<std::size_t>(limit<float>(std::trunc(amount), 1.0f, static_cast<float>(n)));
   auto quantise = [steps](float x) { return scrub(floorOf(steps * x + 0.5f) / steps); };
-  const __m128 stepLanes = _mm_set1_ps(steps), half = _mm_set1_ps(0.5f);
-  auto quantiseLanes = [stepLanes, half](__m128 x) {
-    return finiteOrZero(_mm_div_ps(floorOf(_mm_add_ps(_mm_mul_ps(x, stepLanes), half)), stepLanes));
+  // Dividing by a power of two rounds as multiplying by its exact inverse does.
+  const __m128 stepLanes = _mm_set1_ps(steps), inverse = _mm_set1_ps(1.0f / steps), half = _mm_set1_ps(0.5f);
+  auto quantiseLanes = [stepLanes, inverse, half](__m128 x) {
+    return finiteOrZero(_mm_mul_ps(floorOf(_mm_add_ps(_mm_mul_ps(x, stepLanes), half)), inverse));
   };
   std::size_t start = 0;
   if (hold == 1) start = crushInFours<1>(left, right, n, quantiseLanes);
