@@ -8,8 +8,8 @@ namespace {
 
 // Frames per part: enough to be worth a thread's turn, few enough to share out a long carrier.
 constexpr std::size_t kPartFrames = 8192;
-// About 8 MB of resynthesis sines per thread at most; beyond it they are computed each time.
-constexpr std::size_t kMostResynthSines = std::size_t{1} << 20;
+// About 2 MB of resynthesis sines per thread at most; beyond it they are computed each time.
+constexpr std::size_t kMostResynthSines = std::size_t{1} << 18;
 
 }  // namespace
 

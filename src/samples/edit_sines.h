@@ -35,7 +35,7 @@ class CarrierSines {
   std::vector<Part> parts_;
 };
 
-// The resynthesis locks to crossings 5 to this many frames apart.
+// The resynthesis locks to upward crossings that many frames apart.
 constexpr std::size_t kResynthShortestPeriod = 5;
 constexpr std::size_t kResynthLongestPeriod = 3999;
 
