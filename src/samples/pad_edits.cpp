@@ -47,11 +47,20 @@ void requireCarriers(CarrierSines& carriers, const PadSample& sample, const Edit
     requireCarrierSines(carriers, chain.edits[i], sample.sampleRate, framesOf(sample));
 }
 
-// The pristine buffers with the chain applied; `carriers` holds what the chain requires.
+// The pristine buffers with the chain applied; `carriers` holds what the chain requires once
+// `carriersReady` has returned, which is called before the first record that reads them.
+template <typename CarriersReady>
 WorkingBuffers replayWith(const PadSample& sample, const EditChain& chain, const CarrierSines& carriers,
-                          ResynthSines& resynth) {
+                          CarriersReady carriersReady, ResynthSines& resynth) {
   WorkingBuffers working{sample.pristineLeft, sample.pristineRight};
-  applySampleEdits(working.left, working.right, sample.sampleRate, chain.edits, chain.count, carriers, resynth);
+  const SampleEdit* const end = chain.edits + chain.count;
+  const SampleEdit* const reading = std::find_if(chain.edits, end, takesCarrierSines);
+  applySampleEdits(working.left, working.right, sample.sampleRate, chain.edits, static_cast<int>(reading - chain.edits),
+                   carriers, resynth);
+  if (reading == end) return working;
+  carriersReady();
+  applySampleEdits(working.left, working.right, sample.sampleRate, reading, static_cast<int>(end - reading), carriers,
+                   resynth);
   return working;
 }
 
@@ -61,7 +70,7 @@ WorkingBuffers replay(const PadSample& sample, const EditChain& chain) {
   carriers.prepare();
   for (int part = 0; part < carriers.partCount(); ++part) carriers.fillPart(part);
   ResynthSines resynth;
-  return replayWith(sample, chain, carriers, resynth);
+  return replayWith(sample, chain, carriers, [] {}, resynth);
 }
 
 // The swap under the guard; the old buffers leave in `working`, to be freed after it.
@@ -160,21 +169,22 @@ void computeJobs(const Engine& engine, std::vector<RestoreJob>& jobs) {
   std::stable_sort(order.begin(), order.end(), [&engine](const RestoreJob* a, const RestoreJob* b) {
     return framesOf(engine.pads[a->pad].sample) > framesOf(engine.pads[b->pad].sample);
   });
-  // One round of threads: the carriers' parts are handed out first, and a chain waits for the
-  // parts still being filled when it comes up.
+  // The carriers are filled by the threads whose chains come to read them first, each taking
+  // the parts nobody has taken yet, then waiting for those still being filled.
   const int parts = carriers.partCount();
-  std::atomic<int> filled{0};
-  ResynthSines resynth[kReplayThreads];
-  runConcurrently(parts + static_cast<int>(order.size()), [&](int index, int thread) {
-    if (index < parts) {
-      carriers.fillPart(index);
+  std::atomic<int> nextPart{0}, filled{0};
+  auto carriersReady = [&] {
+    for (int part = nextPart.fetch_add(1); part < parts; part = nextPart.fetch_add(1)) {
+      carriers.fillPart(part);
       filled.fetch_add(1);
-      return;
     }
     while (filled.load() < parts) std::this_thread::yield();
-    RestoreJob& job = *order[static_cast<std::size_t>(index - parts)];
+  };
+  ResynthSines resynth[kReplayThreads];
+  runConcurrently(static_cast<int>(order.size()), [&](int index, int thread) {
+    RestoreJob& job = *order[static_cast<std::size_t>(index)];
     try {
-      job.working = replayWith(engine.pads[job.pad].sample, job.chain, carriers, resynth[thread]);
+      job.working = replayWith(engine.pads[job.pad].sample, job.chain, carriers, carriersReady, resynth[thread]);
       job.computed = true;
     } catch (const std::bad_alloc&) {
       // Computed again alone when it is swapped in.

@@ -36,10 +36,9 @@ std::size_t sharedLength(const Buffer& left, const Buffer& right) { return std::
 
 float scrub(float x) { return std::isfinite(x) ? x : 0.0f; }
 
-// The carrier's phase step: ring and sub edits only.
+// The phase step of a ring or sub edit's carrier.
 double carrierStep(const SampleEdit& edit, double rate) {
-  if (edit.type == kEditRing) return kTwoPi * edit.amount / rate;
-  return edit.type == kEditSub ? kTwoPi * kSubHz / rate : 0.0;
+  return edit.type == kEditRing ? kTwoPi * edit.amount / rate : kTwoPi * kSubHz / rate;
 }
 
 template <typename Lanes, typename Scalar>
@@ -368,10 +367,12 @@ float foldIntoUnit(float x) {
   return static_cast<float>(phase <= 2.0 ? phase - 1.0 : 3.0 - phase);
 }
 
+bool takesCarrierSines(const SampleEdit& edit) {
+  return isSampleEditRecord(edit) && (edit.type == kEditRing || edit.type == kEditSub);
+}
+
 void requireCarrierSines(CarrierSines& carriers, const SampleEdit& edit, int sampleRate, std::size_t frames) {
-  if (!isSampleEditRecord(edit)) return;
-  const double step = carrierStep(edit, editRate(sampleRate));
-  if (step != 0.0) carriers.require(step, frames);
+  if (takesCarrierSines(edit)) carriers.require(carrierStep(edit, editRate(sampleRate)), frames);
 }
 
 void applySampleEdits(Buffer& left, Buffer& right, int sampleRate, const SampleEdit* edits, int count,

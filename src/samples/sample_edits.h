@@ -37,7 +37,9 @@ bool isSampleEditRecord(const SampleEdit& edit);
 // A record that isSampleEditRecord refuses changes nothing.
 void applySampleEdit(std::vector<float>& left, std::vector<float>& right, int sampleRate, const SampleEdit& edit);
 
-// The ring and sub edits' carriers `edit` needs over `frames` frames, put into `carriers`.
+// Whether `edit` reads carrier sines: ring and sub records.
+bool takesCarrierSines(const SampleEdit& edit);
+// The carrier `edit` reads, if any, over `frames` frames, put into `carriers`.
 void requireCarrierSines(CarrierSines& carriers, const SampleEdit& edit, int sampleRate, std::size_t frames);
 
 // Applies a chain of records in order, as applySampleEdit one after another would. The carriers

@@ -215,6 +215,12 @@ TEST(SampleEdits, RingSilencesFrameZeroAndFollowsItsCarrier) {
   EXPECT_FLOAT_EQ(out.right[99], 0.25f * static_cast<float>(std::sin(99 * 2 * std::numbers::pi * 240 / kRate)));
 }
 
+TEST(SampleEdits, RingAtZeroHertzSilences) {
+  Stereo s = ramp(37);
+  Stereo out = apply(s, {kEditRing, 0, 0.0f, 0});
+  for (int i = 0; i < 37; ++i) ASSERT_TRUE(out.left[i] == 0.0f && out.right[i] == 0.0f) << i;
+}
+
 TEST(SampleEdits, MidSideWidensOnlyTheDifference) {
   Stereo mono{{0.3f, -0.2f}, {0.3f, -0.2f}};
   EXPECT_EQ(apply(mono, {kEditMidSide, 0, 0.6f, 0}).left, mono.left);
