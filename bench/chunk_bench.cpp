@@ -68,4 +68,19 @@ void setFullChunk(benchmark::State& state) {
 
 BENCHMARK(setFullChunk)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The part of setFullChunk/1 that its edits add: sixteen chains of 32 records replayed over the
+// kit's sounds and swapped in, without the text or the kit change.
+void restoreChunkEdits(benchmark::State& state) {
+  InstancePtr source = fullState();
+  PadEditRecords pads[kPadCount];
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    pads[pad].present = true;
+    pads[pad].count = copyPadEdits(source->engine, pad, pads[pad].edits);
+  }
+  InstancePtr instance(createInstance(nullptr));
+  for (auto _ : state) benchmark::DoNotOptimize(restorePadEdits(instance->engine, pads));
+}
+
+BENCHMARK(restoreChunkEdits)->Unit(benchmark::kMillisecond);
+
 }  // namespace

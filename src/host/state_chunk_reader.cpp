@@ -32,12 +32,6 @@ struct ParsedEqGroup {
   ParsedBand bands[kEqSlots];
 };
 
-struct ParsedPadEdits {
-  bool present = false;
-  int count = 0;
-  SampleEdit edits[kMaxSampleEdits];
-};
-
 struct ParsedState {
   int kit = -1;  // -1: the kit stays
   int parameterCount = 0;
@@ -46,7 +40,7 @@ struct ParsedState {
   bool eqMaster = false;
   int eqGroupCount = 0;
   ParsedEqGroup eqGroups[kEqGroupCount];
-  ParsedPadEdits pads[kPadCount];
+  PadEditRecords pads[kPadCount];
 };
 
 // The kit number and the parameter list after it; both are skipped when no "number:" follows the
@@ -93,7 +87,7 @@ void parseEqSection(const char* first, const char* end, ParsedState& state) {
   }
 }
 
-void parsePadEdits(ChunkCursor piece, ParsedPadEdits& pad) {
+void parsePadEdits(ChunkCursor piece, PadEditRecords& pad) {
   int count = 0;
   if (!readInt(piece, count)) return;
   pad.present = true;
@@ -103,7 +97,7 @@ void parsePadEdits(ChunkCursor piece, ParsedPadEdits& pad) {
     if (!skipChar(piece, ',') || !readIntThen(piece, ',', edit.type) || !readIntThen(piece, ',', edit.mode) ||
         !readFloat(piece, edit.amount) || !skipChar(piece, ',') || !readFloat(piece, edit.extra))
       return;
-    pad.edits[pad.count++] = edit;  // rebuildPadEdits drops what no chain may hold
+    pad.edits[pad.count++] = edit;  // restorePadEdits drops what no chain may hold
   }
 }
 
@@ -150,8 +144,7 @@ void apply(PluginInstance& instance, const ParsedState& state, const char* first
   ChunkCursor files{first, first};
   if (findSection(first, end, kPadFilesMarker, files))
     restorePadFilesText(instance.engine, instance.library, files.at, static_cast<std::size_t>(files.end - files.at));
-  for (int pad = 0; pad < kPadCount; ++pad)
-    if (state.pads[pad].present) rebuildPadEdits(instance.engine, pad, state.pads[pad].edits, state.pads[pad].count);
+  restorePadEdits(instance.engine, state.pads);
   for (int index = 0; index < state.parameterCount; ++index)
     applyParameter(instance, index, state.parameters[index], false);
 }

@@ -1,14 +1,23 @@
 #include "samples/pad_edits.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
+#include <atomic>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/pad_edit_guard.h"
+#include "samples/edit_sines.h"
 #include "samples/sample_edits.h"
 
 namespace {
+
+// The restore's threads, the caller's included: sixteen chains, the longest a sixth of them all.
+constexpr int kReplayThreads = 6;
 
 struct EditChain {
   SampleEdit edits[kMaxSampleEdits] = {};
@@ -29,11 +38,39 @@ EditChain chainOf(const PadSample& sample) {
   return chain;
 }
 
-WorkingBuffers replay(const PadSample& sample, const EditChain& chain) {
-  WorkingBuffers working{sample.pristineLeft, sample.pristineRight};
+std::size_t framesOf(const PadSample& sample) {
+  return std::max(sample.pristineLeft.size(), sample.pristineRight.size());
+}
+
+void requireCarriers(CarrierSines& carriers, const PadSample& sample, const EditChain& chain) {
   for (int i = 0; i < chain.count; ++i)
-    applySampleEdit(working.left, working.right, sample.sampleRate, chain.edits[i]);
+    requireCarrierSines(carriers, chain.edits[i], sample.sampleRate, framesOf(sample));
+}
+
+// The pristine buffers with the chain applied; `carriers` holds what the chain requires once
+// `carriersReady` has returned, which is called before the first record that reads them.
+template <typename CarriersReady>
+WorkingBuffers replayWith(const PadSample& sample, const EditChain& chain, const CarrierSines& carriers,
+                          CarriersReady carriersReady, ResynthSines& resynth) {
+  WorkingBuffers working{sample.pristineLeft, sample.pristineRight};
+  const SampleEdit* const end = chain.edits + chain.count;
+  const SampleEdit* const reading = std::find_if(chain.edits, end, takesCarrierSines);
+  applySampleEdits(working.left, working.right, sample.sampleRate, chain.edits, static_cast<int>(reading - chain.edits),
+                   carriers, resynth);
+  if (reading == end) return working;
+  carriersReady();
+  applySampleEdits(working.left, working.right, sample.sampleRate, reading, static_cast<int>(end - reading), carriers,
+                   resynth);
   return working;
+}
+
+WorkingBuffers replay(const PadSample& sample, const EditChain& chain) {
+  CarrierSines carriers;
+  requireCarriers(carriers, sample, chain);
+  carriers.prepare();
+  for (int part = 0; part < carriers.partCount(); ++part) carriers.fillPart(part);
+  ResynthSines resynth;
+  return replayWith(sample, chain, carriers, [] {}, resynth);
 }
 
 // The swap under the guard; the old buffers leave in `working`, to be freed after it.
@@ -68,6 +105,93 @@ bool changePadEdits(Engine& engine, int pad, Build build) {
   }
 }
 
+// task(index, thread) for every index below `count`, on up to kReplayThreads threads with the
+// caller's floating-point mode; a thread that cannot start leaves its share to the others. `task`
+// must not throw.
+template <typename Task>
+void runConcurrently(int count, Task task) {
+  std::atomic<int> next{0};
+  const unsigned int floatingPointMode = _mm_getcsr();
+  auto work = [&](int thread) {
+    for (int index = next.fetch_add(1); index < count; index = next.fetch_add(1)) task(index, thread);
+  };
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());  // 0 when unknown
+  const int helpers = std::min({kReplayThreads - 1, count - 1, cores - 1});
+  std::thread started[kReplayThreads - 1];
+  int running = 0;
+  for (; running < helpers; ++running) {
+    try {
+      started[running] = std::thread([&work, floatingPointMode, thread = running + 1] {
+        _mm_setcsr(floatingPointMode);
+        work(thread);
+      });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work(0);
+  for (int i = 0; i < running; ++i) started[i].join();
+}
+
+struct RestoreJob {
+  int pad = 0;
+  EditChain chain;
+  std::uint32_t generation = 0;  // the pad's, when the result was computed from it
+  bool computed = false;
+  WorkingBuffers working;
+};
+
+std::vector<RestoreJob> restoreJobs(Engine& engine, const PadEditRecords (&pads)[kPadCount]) {
+  std::vector<RestoreJob> jobs;
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    const PadEditRecords& records = pads[pad];
+    if (!records.present) continue;
+    RestoreJob job;
+    job.pad = pad;
+    for (int i = 0; i < records.count && job.chain.count < kMaxSampleEdits; ++i)
+      if (isSampleEditRecord(records.edits[i])) job.chain.edits[job.chain.count++] = records.edits[i];
+    // Without edits the working buffers are the pristine ones already.
+    if (job.chain.count == 0 && engine.pads[pad].sample.editCount == 0) continue;
+    job.generation = engine.pads[pad].sampleGeneration.load();
+    jobs.push_back(job);
+  }
+  return jobs;
+}
+
+// Every job's result from the pads as they stand; sampleMutex is held throughout by the caller.
+void computeJobs(const Engine& engine, std::vector<RestoreJob>& jobs) {
+  CarrierSines carriers;
+  for (const RestoreJob& job : jobs) requireCarriers(carriers, engine.pads[job.pad].sample, job.chain);
+  carriers.prepare();
+  // The longest sounds first, so that no thread is left with one at the end.
+  std::vector<RestoreJob*> order;
+  for (RestoreJob& job : jobs) order.push_back(&job);
+  std::stable_sort(order.begin(), order.end(), [&engine](const RestoreJob* a, const RestoreJob* b) {
+    return framesOf(engine.pads[a->pad].sample) > framesOf(engine.pads[b->pad].sample);
+  });
+  // The carriers are filled by the threads whose chains come to read them first, each taking
+  // the parts nobody has taken yet, then waiting for those still being filled.
+  const int parts = carriers.partCount();
+  std::atomic<int> nextPart{0}, filled{0};
+  auto carriersReady = [&] {
+    for (int part = nextPart.fetch_add(1); part < parts; part = nextPart.fetch_add(1)) {
+      carriers.fillPart(part);
+      filled.fetch_add(1);
+    }
+    while (filled.load() < parts) std::this_thread::yield();
+  };
+  ResynthSines resynth[kReplayThreads];
+  runConcurrently(static_cast<int>(order.size()), [&](int index, int thread) {
+    RestoreJob& job = *order[static_cast<std::size_t>(index)];
+    try {
+      job.working = replayWith(engine.pads[job.pad].sample, job.chain, carriers, carriersReady, resynth[thread]);
+      job.computed = true;
+    } catch (const std::bad_alloc&) {
+      // Computed again alone when it is swapped in.
+    }
+  });
+}
+
 }  // namespace
 
 bool pushPadEdit(Engine& engine, int pad, const SampleEdit& edit) {
@@ -100,17 +224,30 @@ bool resetPadEdits(Engine& engine, int pad) {
   });
 }
 
-bool rebuildPadEdits(Engine& engine, int pad, const SampleEdit* edits, int count) {
-  EditChain wanted;
-  for (int i = 0; i < count && wanted.count < kMaxSampleEdits; ++i)
-    if (isSampleEditRecord(edits[i])) wanted.edits[wanted.count++] = edits[i];
-  return changePadEdits(engine, pad, [&wanted](const PadSample& sample, EditChain& chain, WorkingBuffers& working) {
-    // Without edits the working buffers are the pristine ones already.
-    if (wanted.count == 0 && sample.editCount == 0) return false;
-    chain = wanted;
-    working = replay(sample, chain);
-    return true;
-  });
+int restorePadEdits(Engine& engine, const PadEditRecords (&pads)[kPadCount]) {
+  int changed = 0;
+  try {
+    std::unique_lock<std::mutex> lock;
+    if (!lockSampleMutex(engine, lock)) return 0;
+    std::vector<RestoreJob> jobs = restoreJobs(engine, pads);
+    computeJobs(engine, jobs);
+    for (RestoreJob& job : jobs) {
+      if (!lock.owns_lock() && !lockSampleMutex(engine, lock)) break;
+      const PadSample& sample = engine.pads[job.pad].sample;
+      if (!job.computed || engine.pads[job.pad].sampleGeneration.load() != job.generation) {
+        if (job.chain.count == 0 && sample.editCount == 0) continue;
+        try {
+          job.working = replay(sample, job.chain);
+        } catch (const std::bad_alloc&) {
+          continue;
+        }
+      }
+      if (commit(engine, job.pad, std::move(lock), job.working, job.chain)) ++changed;
+    }
+  } catch (const std::bad_alloc&) {
+    // Before any pad changed: the restore is refused.
+  }
+  return changed;
 }
 
 int copyPadEdits(Engine& engine, int pad, SampleEdit (&edits)[kMaxSampleEdits]) {

@@ -15,8 +15,17 @@ bool pushPadEdit(Engine& engine, int pad, const SampleEdit& edit);
 bool undoPadEdit(Engine& engine, int pad);
 // Back to the pristine buffers with an empty chain.
 bool resetPadEdits(Engine& engine, int pad);
-// State restore: the chain becomes the records isSampleEditRecord accepts, at most 32 of them,
-// applied in order to the pristine buffers. An empty list on a pad without edits changes nothing.
-bool rebuildPadEdits(Engine& engine, int pad, const SampleEdit* edits, int count);
+// A chain as a saved state lists it for one pad.
+struct PadEditRecords {
+  bool present = false;  // false: the pad's chain stays as it is
+  int count = 0;
+  SampleEdit edits[kMaxSampleEdits] = {};
+};
+// State restore: each present pad's chain becomes the records isSampleEditRecord accepts, at most
+// 32 of them, applied in order to the pristine buffers; an empty list on a pad without edits
+// changes nothing. The pads are computed on a few threads at once, each as it would be alone,
+// then swapped in one by one (a pad some other writer changed meanwhile is computed again).
+// The number of pads changed.
+int restorePadEdits(Engine& engine, const PadEditRecords (&pads)[kPadCount]);
 // The pad's chain as it stands, taken under sampleMutex so that no writer is halfway through it.
 int copyPadEdits(Engine& engine, int pad, SampleEdit (&edits)[kMaxSampleEdits]);

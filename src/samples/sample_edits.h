@@ -5,6 +5,9 @@
 
 #include "kits/pad_sample.h"
 
+class CarrierSines;
+class ResynthSines;
+
 enum SampleEditType : int {
   kEditNormalise = 0,
   kEditReverse = 1,
@@ -33,6 +36,16 @@ bool isSampleEditRecord(const SampleEdit& edit);
 // Frames that come out non-finite are zeroed, so no edit leaves a NaN for the voice.
 // A record that isSampleEditRecord refuses changes nothing.
 void applySampleEdit(std::vector<float>& left, std::vector<float>& right, int sampleRate, const SampleEdit& edit);
+
+// Whether `edit` reads carrier sines: ring and sub records.
+bool takesCarrierSines(const SampleEdit& edit);
+// The carrier `edit` reads, if any, over `frames` frames, put into `carriers`.
+void requireCarrierSines(CarrierSines& carriers, const SampleEdit& edit, int sampleRate, std::size_t frames);
+
+// Applies a chain of records in order, as applySampleEdit one after another would. The carriers
+// hold those required for every record and frames; `resynth` keeps sines between chains.
+void applySampleEdits(std::vector<float>& left, std::vector<float>& right, int sampleRate, const SampleEdit* edits,
+                      int count, const CarrierSines& carriers, ResynthSines& resynth);
 
 // The wave fold's reflection into -1..1 in closed form: the same value as reflecting step by step
 // (above 1: 2 - x, below -1: -2 - x), for any finite x; a non-finite x gives 0.

@@ -23,6 +23,15 @@ class PadEdits : public InstanceFixture {
   PadSample& sample() { return instance->engine.pads[kPad].sample; }
   Engine& engine() { return instance->engine; }
 
+  // A restore that lists `edits` for the pad alone; true when it changed the pad.
+  bool restore(const std::vector<SampleEdit>& edits) {
+    PadEditRecords pads[kPadCount];
+    pads[kPad].present = true;
+    pads[kPad].count = std::min(static_cast<int>(edits.size()), kMaxSampleEdits);
+    std::copy_n(edits.begin(), pads[kPad].count, pads[kPad].edits);
+    return restorePadEdits(engine(), pads) == 1;
+  }
+
   // The working buffers the records would give from the pristine ones.
   std::vector<float> replayedLeft(std::initializer_list<SampleEdit> edits) {
     std::vector<float> left = sample().pristineLeft, right = sample().pristineRight;
@@ -103,14 +112,14 @@ TEST_F(PadEdits, ABusyAudioSideLeavesThePadUntouched) {
   EXPECT_TRUE(pushPadEdit(engine(), kPad, kReverse)) << "the mutex was released";
 }
 
-TEST_F(PadEdits, RebuildReplaysTheAcceptedRecordsFromTheOriginal) {
+TEST_F(PadEdits, RestoreReplaysTheAcceptedRecordsFromTheOriginal) {
   pushPadEdit(engine(), kPad, kFold);
   std::vector<SampleEdit> records = {kCrush, {11, 0, 0, 0}, kReverse, {kEditRing, 0, NAN, 0}};
-  ASSERT_TRUE(rebuildPadEdits(engine(), kPad, records.data(), static_cast<int>(records.size())));
+  ASSERT_TRUE(restore(records));
   EXPECT_EQ(sample().editCount, 2);
   EXPECT_EQ(sample().left, replayedLeft({kCrush, kReverse}));
   std::vector<SampleEdit> many(40, kReverse);
-  ASSERT_TRUE(rebuildPadEdits(engine(), kPad, many.data(), 40));
+  ASSERT_TRUE(restore(many));
   EXPECT_EQ(sample().editCount, kMaxSampleEdits);
   EXPECT_EQ(sample().left, sample().pristineLeft) << "32 reversals";
   SampleEdit copied[kMaxSampleEdits];
@@ -118,12 +127,44 @@ TEST_F(PadEdits, RebuildReplaysTheAcceptedRecordsFromTheOriginal) {
   EXPECT_EQ(copied[31].type, kEditReverse);
 }
 
-TEST_F(PadEdits, AnEmptyRebuildOfAnUneditedPadTakesNoGuard) {
+TEST_F(PadEdits, AnEmptyRestoreOfAnUneditedPadTakesNoGuard) {
   const std::uint32_t generation = instance->engine.pads[kPad].sampleGeneration.load();
-  EXPECT_FALSE(rebuildPadEdits(engine(), kPad, nullptr, 0));
+  EXPECT_FALSE(restore({}));
   EXPECT_EQ(instance->engine.pads[kPad].sampleGeneration.load(), generation);
   pushPadEdit(engine(), kPad, kReverse);
-  ASSERT_TRUE(rebuildPadEdits(engine(), kPad, nullptr, 0));
+  ASSERT_TRUE(restore({}));
   EXPECT_EQ(sample().editCount, 0);
   EXPECT_EQ(sample().left, sample().pristineLeft);
+}
+
+// Fifteen chains restored together, on several threads, give each pad what its edits made live
+// give it; the pad the restore does not list keeps its chain.
+TEST_F(PadEdits, ARestoreOfManyPadsMatchesTheEditsMadeLive) {
+  constexpr int kUnlisted = 5;
+  InstancePtr live(createInstance(nullptr));
+  PadEditRecords pads[kPadCount];
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    PadEditRecords& records = pads[pad];
+    records.present = pad != kUnlisted;
+    records.count = 4 + pad;
+    for (int i = 0; i < records.count; ++i) {
+      records.edits[i] = kSampleEditButtons[(pad * 3 + i) % kSampleEditButtonCount].edit;
+      ASSERT_TRUE(pushPadEdit(live->engine, pad, records.edits[i]));
+    }
+  }
+  pushPadEdit(engine(), kUnlisted, kReverse);
+  const std::vector<float> unlisted = instance->engine.pads[kUnlisted].sample.left;
+  EXPECT_EQ(restorePadEdits(engine(), pads), kPadCount - 1);
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    SCOPED_TRACE(pad);
+    const PadSample& restored = instance->engine.pads[pad].sample;
+    if (pad == kUnlisted) {
+      EXPECT_EQ(restored.editCount, 1);
+      EXPECT_EQ(restored.left, unlisted);
+      continue;
+    }
+    EXPECT_EQ(restored.editCount, pads[pad].count);
+    EXPECT_EQ(restored.left, live->engine.pads[pad].sample.left);
+    EXPECT_EQ(restored.right, live->engine.pads[pad].sample.right);
+  }
 }

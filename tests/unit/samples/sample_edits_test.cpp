@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <vector>
+
+#include "samples/edit_sines.h"
 
 namespace {
 
@@ -37,6 +41,21 @@ Stereo apply(Stereo s, SampleEdit edit) {
 float reflectStepwise(float x) {
   while (x > 1.0f || x < -1.0f) x = x > 1.0f ? 2.0f - x : -2.0f - x;
   return x;
+}
+
+// The chain in one call with carriers and resynthesis sines kept between records (and `resynth`
+// kept from earlier chains).
+Stereo applyChain(Stereo s, const std::vector<SampleEdit>& chain, ResynthSines& resynth) {
+  CarrierSines carriers;
+  for (const SampleEdit& edit : chain) requireCarrierSines(carriers, edit, kRate, s.left.size());
+  carriers.prepare();
+  for (int part = 0; part < carriers.partCount(); ++part) carriers.fillPart(part);
+  applySampleEdits(s.left, s.right, kRate, chain.data(), static_cast<int>(chain.size()), carriers, resynth);
+  return s;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 }  // namespace
@@ -112,6 +131,24 @@ TEST(SampleEdits, CrushHoldsAndQuantises) {
   for (int i = 0; i < 64; ++i) ASSERT_EQ(decimated.left[i], decimated.left[i - i % 4]) << i;
 }
 
+TEST(SampleEdits, CrushHoldsEveryGroupFromItsFirstFrameWhateverTheLength) {
+  // Odd lengths end in part groups; values on the quantiser's rounding edges, both signs.
+  Stereo s = ramp(45);
+  s.left[4] = -0.5f / 256.0f;
+  s.left[8] = 1.5f / 256.0f;
+  s.right[12] = -2.5f / 256.0f;
+  s.right[16] = -0.0f;
+  for (int hold = 1; hold <= 5; ++hold) {
+    SCOPED_TRACE(hold);
+    Stereo out = apply(s, {kEditCrush, 8, static_cast<float>(hold), 0});
+    for (int i = 0; i < 45; ++i) {
+      const int first = i - i % hold;
+      ASSERT_EQ(out.left[i], std::floor(256.0f * s.left[first] + 0.5f) / 256.0f) << i;
+      ASSERT_EQ(out.right[i], std::floor(256.0f * s.right[first] + 0.5f) / 256.0f) << i;
+    }
+  }
+}
+
 TEST(SampleEdits, CrushLimitsItsHoldToTheSample) {
   Stereo s = ramp(50);
   const float first = std::floor(256.0f * s.left[0] + 0.5f) / 256.0f;
@@ -143,6 +180,25 @@ TEST(SampleEdits, FoldInClosedFormMatchesTheStepwiseReflection) {
   EXPECT_TRUE(far >= -1.0f && far <= 1.0f);
 }
 
+TEST(SampleEdits, FoldGivesTheStepwiseReflectionAtEveryDrive) {
+  // Drives that fold once, a few times, many times and beyond any integer; frames four at a time
+  // and a remainder. Where stepping would take long, the closed form checked above is the oracle.
+  Stereo s = ramp(203);
+  s.left[7] = 1e-3f;
+  s.right[9] = -0.0f;
+  auto reflected = [](float x) { return std::fabs(x) < 1e4f ? reflectStepwise(x) : foldIntoUnit(x); };
+  for (float amount : {0.25f, 0.5f, 1.0f, 3.0f, 40.0f, 1e6f, 1e10f}) {
+    SCOPED_TRACE(amount);
+    Stereo out = apply(s, {kEditFold, 0, amount, 0});
+    const float drive = 4.0f * amount + 1.0f;
+    for (int i = 0; i < 203; ++i) {
+      ASSERT_EQ(out.left[i], reflected(s.left[i] * drive)) << i;
+      ASSERT_EQ(out.right[i], reflected(s.right[i] * drive)) << i;
+    }
+  }
+  EXPECT_TRUE(std::signbit(apply(s, {kEditFold, 0, 0.5f, 0}).right[9]));
+}
+
 TEST(SampleEdits, FoldOfAHugeAmountEndsAndStaysInRange) {
   Stereo s = ramp(1000);
   Stereo out = apply(s, {kEditFold, 0, 1e7f, 0});
@@ -157,6 +213,12 @@ TEST(SampleEdits, RingSilencesFrameZeroAndFollowsItsCarrier) {
   EXPECT_EQ(out.left[0], 0.0f);
   EXPECT_FLOAT_EQ(out.left[10], 0.5f * static_cast<float>(std::sin(10 * 2 * std::numbers::pi * 240 / kRate)));
   EXPECT_FLOAT_EQ(out.right[99], 0.25f * static_cast<float>(std::sin(99 * 2 * std::numbers::pi * 240 / kRate)));
+}
+
+TEST(SampleEdits, RingAtZeroHertzSilences) {
+  Stereo s = ramp(37);
+  Stereo out = apply(s, {kEditRing, 0, 0.0f, 0});
+  for (int i = 0; i < 37; ++i) ASSERT_TRUE(out.left[i] == 0.0f && out.right[i] == 0.0f) << i;
 }
 
 TEST(SampleEdits, MidSideWidensOnlyTheDifference) {
@@ -184,6 +246,26 @@ TEST(SampleEdits, ResynthesisLocksToUpwardCrossings) {
   EXPECT_EQ(apply(single, {kEditResynth, 0, 0.5f, 0}).left, single.left) << "needs two frames";
 }
 
+TEST(SampleEdits, SineResynthesisFollowsEachCrossingsPhase) {
+  // The square of period 40 again under a half-wet sine: from frame 40 on, frame 40 + k holds
+  // the phase summed k + 1 times by 1/40, in every period alike.
+  Stereo s;
+  for (int i = 0; i < 400; ++i) s.left.push_back(i % 40 < 20 ? 1.0f : -1.0f);
+  s.right = s.left;
+  Stereo out = apply(s, {kEditResynth, 0, 0.5f, 0});
+  double phase = 0.0;
+  for (int k = 0; k < 40; ++k) {
+    phase += 1.0 / 40.0;
+    if (phase >= 1.0) phase -= 1.0;
+    const double wave = 0.7 * 0.5f * std::sin(2.0 * std::numbers::pi * phase);
+    for (int start = 40; start + k < 400; start += 40) {
+      const float dry = s.left[static_cast<std::size_t>(start + k)];
+      ASSERT_EQ(out.left[static_cast<std::size_t>(start + k)], static_cast<float>(0.5 * dry + wave)) << start + k;
+    }
+  }
+  EXPECT_EQ(out.left, out.right);
+}
+
 TEST(SampleEdits, SubAddsA55HzSine) {
   Stereo s{std::vector<float>(1000, 0.0f), std::vector<float>(1000, 0.1f)};
   Stereo out = apply(s, {kEditSub, 0, 0.4f, 0});
@@ -199,4 +281,33 @@ TEST(SampleEdits, NonFiniteResultsBecomeSilence) {
   Stereo snapped = apply(s, {kEditSnap, 0, 3e38f, 0});
   for (int i = 0; i < 200; ++i) ASSERT_TRUE(std::isfinite(snapped.left[i]) && std::isfinite(snapped.right[i])) << i;
   EXPECT_EQ(snapped.left[5], 0.0f);
+  // Whatever the edit, a non-finite frame it was given leaves as silence or a finite value.
+  s.left[1] = std::nanf("");
+  s.right[150] = -kInfinity;
+  for (const SampleEditButton& button : kSampleEditButtons) {
+    SCOPED_TRACE(button.label);
+    Stereo out = apply(s, button.edit);
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+  }
+}
+
+// Kept sines stand for the library's values: a chain gives what its records give one by one,
+// whether the resynthesis sines were kept for this sound or another one before.
+TEST(SampleEdits, AChainInOneCallIsItsRecordsOneByOne) {
+  std::vector<SampleEdit> chain;
+  for (int i = 0; i < kMaxSampleEdits; ++i) chain.push_back(kSampleEditButtons[(i * 7) % kSampleEditButtonCount].edit);
+  chain[3] = {kEditResynth, 0, 0.8f, 0};
+  chain[9] = {kEditRing, 0, 61.0f, 0};
+  chain[14] = {kEditCrush, 6, 3.0f, 0};
+  Stereo first = ramp(4099), second = ramp(1001);
+  first.left[100] = std::nanf("");
+  second.right[3] = kInfinity;
+  ResynthSines kept;
+  for (Stereo* s : {&first, &second, &first}) {
+    Stereo oneByOne = *s;
+    for (const SampleEdit& edit : chain) oneByOne = apply(oneByOne, edit);
+    const Stereo atOnce = applyChain(*s, chain, kept);
+    EXPECT_TRUE(sameBits(atOnce.left, oneByOne.left));
+    EXPECT_TRUE(sameBits(atOnce.right, oneByOne.right));
+  }
 }
