@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/pad_edit_guard.h"
+#include "resilience/shield_guard.h"
 #include "samples/edit_sines.h"
 #include "samples/sample_edits.h"
 
@@ -125,7 +125,7 @@ void runConcurrently(int count, Task task) {
         _mm_setcsr(floatingPointMode);
         work(thread);
       });
-    } catch (const std::system_error&) {
+    } catch (...) {  // no thread (system_error) or no memory for its state (bad_alloc)
       break;
     }
   }
@@ -158,6 +158,24 @@ std::vector<RestoreJob> restoreJobs(Engine& engine, const PadEditRecords (&pads)
   return jobs;
 }
 
+// Thrown to a thread waiting for carriers that a faulted thread will never finish.
+struct CarriersAbandoned {};
+
+// One job's replay as the shield runs it.
+template <typename CarriersReady>
+struct ShieldedReplay {
+  RestoreJob& job;
+  const PadSample& sample;
+  const CarrierSines& carriers;
+  CarriersReady& carriersReady;
+  ResynthSines& resynth;
+  bool threw = false;
+  void run() {
+    job.working = replayWith(sample, job.chain, carriers, carriersReady, resynth);
+    job.computed = true;
+  }
+};
+
 // Every job's result from the pads as they stand; sampleMutex is held throughout by the caller.
 void computeJobs(const Engine& engine, std::vector<RestoreJob>& jobs) {
   CarrierSines carriers;
@@ -173,22 +191,26 @@ void computeJobs(const Engine& engine, std::vector<RestoreJob>& jobs) {
   // the parts nobody has taken yet, then waiting for those still being filled.
   const int parts = carriers.partCount();
   std::atomic<int> nextPart{0}, filled{0};
+  std::atomic<bool> abandoned{false};
   auto carriersReady = [&] {
     for (int part = nextPart.fetch_add(1); part < parts; part = nextPart.fetch_add(1)) {
       carriers.fillPart(part);
       filled.fetch_add(1);
     }
-    while (filled.load() < parts) std::this_thread::yield();
+    while (filled.load() < parts) {
+      if (abandoned.load()) throw CarriersAbandoned{};
+      std::this_thread::yield();
+    }
   };
   ResynthSines resynth[kReplayThreads];
   runConcurrently(static_cast<int>(order.size()), [&](int index, int thread) {
     RestoreJob& job = *order[static_cast<std::size_t>(index)];
-    try {
-      job.working = replayWith(engine.pads[job.pad].sample, job.chain, carriers, carriersReady, resynth[thread]);
-      job.computed = true;
-    } catch (const std::bad_alloc&) {
-      // Computed again alone when it is swapped in.
-    }
+    // The helper threads run outside the host's shield: a fault, or memory running out, leaves
+    // the job to be computed again alone on the caller's thread, inside it.
+    ShieldedReplay<decltype(carriersReady)> replay{job, engine.pads[job.pad].sample, carriers, carriersReady,
+                                                   resynth[thread]};
+    ShieldFault fault;
+    if (!runShielded(replay, fault)) abandoned.store(true);
   });
 }
 
