@@ -65,8 +65,9 @@ Lanes limitOutput(Lanes out) {
 // Frames i and i + 1 in one register, both channels each: (L i, R i, L i+1, R i+1). The low lift's
 // and the DC blocker's memories step frame after frame; the stages between run on both at once.
 void glueTwoFrames(GlueRun& run, float* left, float* right) {
-  const Lanes pairs = _mm_unpacklo_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(left))),
-                                      _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(right))));
+  // Two floats each, read as a pair without assuming more than a float's alignment.
+  const Lanes pairs = _mm_unpacklo_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(left)),
+                                      _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(right)));
   const Lanes x = zeroBeyond(pairs, kGlueInputLimit);
   const Lanes input = x * (1.0f - kLowPole);
   const Lanes first = run.low * kLowPole + input;
