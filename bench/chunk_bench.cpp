@@ -78,7 +78,12 @@ void restoreChunkEdits(benchmark::State& state) {
     pads[pad].count = copyPadEdits(source->engine, pad, pads[pad].edits);
   }
   InstancePtr instance(createInstance(nullptr));
-  for (auto _ : state) benchmark::DoNotOptimize(restorePadEdits(instance->engine, pads));
+  for (auto _ : state) {
+    state.PauseTiming();  // a pad that has its chain already is not replayed
+    for (int pad = 0; pad < kPadCount; ++pad) resetPadEdits(instance->engine, pad);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(restorePadEdits(instance->engine, pads));
+  }
 }
 
 BENCHMARK(restoreChunkEdits)->Unit(benchmark::kMillisecond);

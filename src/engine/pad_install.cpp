@@ -1,5 +1,6 @@
 #include "engine/pad_install.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -31,7 +32,8 @@ void installSample(PadSample& sample, PreparedSample& prepared) {
   sample.isSectioned = false;
   sample.sliceCount = 0;
   if (sample.isLoop) sliceLoop(sample);
-  sample.editCount = 0;
+  std::copy_n(prepared.editList, prepared.editCount, sample.editList);
+  sample.editCount = prepared.editCount;
   sample.sourcePath.clear();
   sample.origin = {};
   sample.fileMissing = false;

@@ -16,6 +16,9 @@ struct PreparedSample {
   std::vector<float> pristineRight;
   int sampleRate = 0;
   bool isLoop = false;
+  // The edits left and right already carry over the pristine buffers.
+  SampleEdit editList[kMaxSampleEdits] = {};
+  int editCount = 0;
 };
 
 // The voice a pad gets with a sound of its kit, in the engine's units; the choke group comes with

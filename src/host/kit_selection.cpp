@@ -8,6 +8,7 @@
 #include "host/plugin_instance.h"
 #include "kits/kit_table.h"
 #include "kits/pad_synthesis.h"
+#include "samples/pad_edits.h"
 
 namespace {
 
@@ -23,32 +24,65 @@ PreparedSample prepareSample(PadSound& sound) {
   return prepared;
 }
 
-// Synthesis runs on the caller's thread before the guard is taken; the commit only swaps.
-void synthesizeWith(PluginInstance& instance, std::uint32_t pad, int kit, RandomStream& noise) {
-  PreparedSample prepared;
-  try {
-    PadSound sound = renderPadSound(pad, kit, instance.engine.mix.hostRate, noise);
-    prepared = prepareSample(sound);
-  } catch (const std::bad_alloc&) {
-    return;  // out of memory: the pad keeps the sound it has
+// A kit's sounds, each pad's noise carrying on from where the pad before it left the stream.
+// Synthesis runs on the caller's thread before the guard is taken; the install only swaps.
+class KitSounds final : public PadSoundSource {
+ public:
+  KitSounds(PluginInstance& instance, int kit) : instance_(instance), kit_(kit) {}
+
+  int sampleRate() const override { return static_cast<int>(synthesisRate(hostRate())); }
+  std::size_t frames(int pad) const override { return padSoundFrames(static_cast<std::uint32_t>(pad), kit_, hostRate()); }
+
+  bool make(int pad, PreparedSample& prepared) override {
+    // The next pad goes on from where this one left the stream, made or not.
+    RandomStream& noise = noiseBefore_[pad + 1];
+    noise = noiseBefore_[pad];
+    try {
+      PadSound sound = renderPadSound(static_cast<std::uint32_t>(pad), kit_, hostRate(), noise);
+      prepared = prepareSample(sound);
+    } catch (const std::bad_alloc&) {
+      return false;  // out of memory: the pad keeps the sound it has
+    }
+    return true;
   }
-  const int index = static_cast<int>(pad);
-  if (!installPadSound(instance.engine, index, prepared, factoryChokeGroup(pad))) return;
-  instance.padKit[index] = kit;
-  adoptPadParameters(instance, index);
+
+  void install(int pad, PreparedSample& prepared) override {
+    if (!installPadSound(instance_.engine, pad, prepared, factoryChokeGroup(static_cast<std::uint32_t>(pad)))) return;
+    instance_.padKit[pad] = kit_;
+    adoptPadParameters(instance_, pad);
+  }
+
+ private:
+  float hostRate() const { return instance_.engine.mix.hostRate; }
+
+  PluginInstance& instance_;
+  int kit_;
+  RandomStream noiseBefore_[kPadCount + 1];  // a pad not reached starts a fresh stream
+};
+
+void makeAndInstall(KitSounds& sounds, int pad) {
+  PreparedSample prepared;
+  if (sounds.make(pad, prepared)) sounds.install(pad, prepared);
 }
 
 }  // namespace
 
 void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit) {
   if (pad >= kPadCount) return;
-  RandomStream noise;
-  synthesizeWith(instance, pad, clampKit(kit), noise);
+  KitSounds sounds(instance, clampKit(kit));
+  makeAndInstall(sounds, static_cast<int>(pad));
 }
 
 void selectKit(PluginInstance& instance, int kit) {
   const int selected = clampKit(kit);
   instance.currentKit = selected;
-  RandomStream noise;
-  for (std::uint32_t pad = 0; pad < kPadCount; ++pad) synthesizeWith(instance, pad, selected, noise);
+  KitSounds sounds(instance, selected);
+  for (int pad = 0; pad < kPadCount; ++pad) makeAndInstall(sounds, pad);
+}
+
+void selectKitWithEdits(PluginInstance& instance, int kit, const PadEditRecords (&edits)[kPadCount]) {
+  const int selected = clampKit(kit);
+  instance.currentKit = selected;
+  KitSounds sounds(instance, selected);
+  installSoundsWithEdits(edits, sounds);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "samples/pad_edits.h"
+
 struct PluginInstance;
 
 // Renders the pad from the kit (clamped) with a fresh noise stream and installs it inside a
@@ -13,3 +15,7 @@ void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit);
 // Sets currentKit and resynthesises pads 0..15 in order from one noise stream started afresh, so
 // every selection of a kit gives the same sounds; each pad is installed inside a PadEditGuard.
 void selectKit(PluginInstance& instance, int kit);
+
+// selectKit for a saved state, with the chains it lists replayed over the new sounds as they are
+// made (see installSoundsWithEdits).
+void selectKitWithEdits(PluginInstance& instance, int kit, const PadEditRecords (&edits)[kPadCount]);

@@ -136,7 +136,7 @@ void applyEq(PluginInstance& instance, const ParsedState& state) {
 }
 
 void apply(PluginInstance& instance, const ParsedState& state, const char* first, const char* end) {
-  if (state.kit >= 0) selectKit(instance, state.kit);
+  if (state.kit >= 0) selectKitWithEdits(instance, state.kit, state.pads);
   applyEq(instance, state);
   applySettingsSections(instance.engine, first, end);
   applyPatternSection(instance.engine, first, end);
@@ -144,6 +144,7 @@ void apply(PluginInstance& instance, const ParsedState& state, const char* first
   ChunkCursor files{first, first};
   if (findSection(first, end, kPadFilesMarker, files))
     restorePadFilesText(instance.engine, instance.library, files.at, static_cast<std::size_t>(files.end - files.at));
+  // The chains of pads a file changed since, and of any the kit change could not finish.
   restorePadEdits(instance.engine, state.pads);
   for (int index = 0; index < state.parameterCount; ++index)
     applyParameter(instance, index, state.parameters[index], false);

@@ -49,6 +49,15 @@ float synthesisRate(float hostRate) {
   return hostRate > kHighestSynthesisRate ? kHighestSynthesisRate : hostRate;
 }
 
+std::uint32_t padSoundFrames(std::uint32_t pad, int kit, float hostRate) {
+  if (pad >= kKitPadCount) return 0;
+  const StudioKit& row = kitRow(kit);
+  const float fs = synthesisRate(hostRate);
+  if (pad == 0) return kickSettings(row, fs).frames;
+  if (pad == 1) return snareSettings(row, fs).frames;
+  return static_cast<std::uint32_t>(kFixedPads[pad - kFirstFixedPad].lengthFactor * fs);
+}
+
 PadSound renderPadSound(std::uint32_t pad, int kit, float hostRate, RandomStream& noise) {
   PadSound sound;
   if (pad >= kKitPadCount) return sound;
@@ -56,22 +65,19 @@ PadSound renderPadSound(std::uint32_t pad, int kit, float hostRate, RandomStream
   const float fs = synthesisRate(hostRate);
   sound.sampleRate = static_cast<int>(fs);
   sound.isLoop = pad >= kFirstLoopPad;
+  sizeBuffers(sound, padSoundFrames(pad, kit, hostRate));
   if (pad == 0) {
     const KickSettings settings = kickSettings(row, fs);
     sound.name = settings.name;
-    sizeBuffers(sound, settings.frames);
     renderKick(settings, fs, sound.left, sound.right, noise);
   } else if (pad == 1) {
     const SnareSettings settings = snareSettings(row, fs);
     sound.name = settings.name;
-    sizeBuffers(sound, settings.frames);
     renderSnare(settings, fs, sound.left, sound.right, noise);
   } else {
     const FixedPadRecipe& recipe = kFixedPads[pad - kFirstFixedPad];
     sound.name = recipe.name;
-    sizeBuffers(sound, static_cast<std::uint32_t>(recipe.lengthFactor * fs));
     recipe.render(row, fs, sound.left, sound.right, noise);
   }
   return sound;
 }
-

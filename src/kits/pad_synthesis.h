@@ -28,6 +28,8 @@ float synthesisRate(float hostRate);
 // from `noise`. A kit's sixteen pads are rendered in order from one stream started at state 1, so
 // every selection of a kit sounds the same. A pad above 15 yields an empty sound.
 PadSound renderPadSound(std::uint32_t pad, int kit, float hostRate, RandomStream& noise);
+// The frames renderPadSound gives that pad, known before it is rendered.
+std::uint32_t padSoundFrames(std::uint32_t pad, int kit, float hostRate);
 
 // The choke group a pad of every kit starts in: the two hats choke each other.
 constexpr int factoryChokeGroup(std::uint32_t pad) { return pad == 4 || pad == 5 ? 1 : 0; }

@@ -3,6 +3,8 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <atomic>
 #include <new>
 #include <thread>
@@ -38,39 +40,55 @@ EditChain chainOf(const PadSample& sample) {
   return chain;
 }
 
-std::size_t framesOf(const PadSample& sample) {
-  return std::max(sample.pristineLeft.size(), sample.pristineRight.size());
+bool sameRecord(const SampleEdit& a, const SampleEdit& b) {
+  return a.type == b.type && a.mode == b.mode && std::bit_cast<std::uint32_t>(a.amount) == std::bit_cast<std::uint32_t>(b.amount) &&
+         std::bit_cast<std::uint32_t>(a.extra) == std::bit_cast<std::uint32_t>(b.extra);
 }
 
-void requireCarriers(CarrierSines& carriers, const PadSample& sample, const EditChain& chain) {
-  for (int i = 0; i < chain.count; ++i)
-    requireCarrierSines(carriers, chain.edits[i], sample.sampleRate, framesOf(sample));
+bool sameChain(const EditChain& a, const EditChain& b) {
+  return a.count == b.count && std::equal(a.edits, a.edits + a.count, b.edits, sameRecord);
+}
+
+// What a chain is replayed from: a pad's pristine buffers, or a new sound's not yet installed.
+struct PristineSound {
+  const std::vector<float>* left = nullptr;
+  const std::vector<float>* right = nullptr;
+  int sampleRate = 0;
+  std::size_t frames() const { return std::max(left->size(), right->size()); }
+};
+
+PristineSound pristineOf(const PadSample& sample) {
+  return {&sample.pristineLeft, &sample.pristineRight, sample.sampleRate};
+}
+
+void requireCarriers(CarrierSines& carriers, int sampleRate, std::size_t frames, const EditChain& chain) {
+  for (int i = 0; i < chain.count; ++i) requireCarrierSines(carriers, chain.edits[i], sampleRate, frames);
 }
 
 // The pristine buffers with the chain applied; `carriers` holds what the chain requires once
 // `carriersReady` has returned, which is called before the first record that reads them.
 template <typename CarriersReady>
-WorkingBuffers replayWith(const PadSample& sample, const EditChain& chain, const CarrierSines& carriers,
+WorkingBuffers replayWith(const PristineSound& source, const EditChain& chain, const CarrierSines& carriers,
                           CarriersReady carriersReady, ResynthSines& resynth) {
-  WorkingBuffers working{sample.pristineLeft, sample.pristineRight};
+  WorkingBuffers working{*source.left, *source.right};
   const SampleEdit* const end = chain.edits + chain.count;
   const SampleEdit* const reading = std::find_if(chain.edits, end, takesCarrierSines);
-  applySampleEdits(working.left, working.right, sample.sampleRate, chain.edits, static_cast<int>(reading - chain.edits),
+  applySampleEdits(working.left, working.right, source.sampleRate, chain.edits, static_cast<int>(reading - chain.edits),
                    carriers, resynth);
   if (reading == end) return working;
   carriersReady();
-  applySampleEdits(working.left, working.right, sample.sampleRate, reading, static_cast<int>(end - reading), carriers,
+  applySampleEdits(working.left, working.right, source.sampleRate, reading, static_cast<int>(end - reading), carriers,
                    resynth);
   return working;
 }
 
 WorkingBuffers replay(const PadSample& sample, const EditChain& chain) {
   CarrierSines carriers;
-  requireCarriers(carriers, sample, chain);
+  requireCarriers(carriers, sample.sampleRate, pristineOf(sample).frames(), chain);
   carriers.prepare();
   for (int part = 0; part < carriers.partCount(); ++part) carriers.fillPart(part);
   ResynthSines resynth;
-  return replayWith(sample, chain, carriers, [] {}, resynth);
+  return replayWith(pristineOf(sample), chain, carriers, [] {}, resynth);
 }
 
 // The swap under the guard; the old buffers leave in `working`, to be freed after it.
@@ -105,18 +123,19 @@ bool changePadEdits(Engine& engine, int pad, Build build) {
   }
 }
 
-// task(index, thread) for every index below `count`, on up to kReplayThreads threads with the
-// caller's floating-point mode; a thread that cannot start leaves its share to the others. `task`
-// must not throw.
-template <typename Task>
-void runConcurrently(int count, Task task) {
+// task(index, thread) for every index below `count`, on the caller's thread and up to `helpers`
+// others (at most kReplayThreads - 1) with the caller's floating-point mode; the caller runs
+// callerFirst() before it joins in. A thread that cannot start leaves its share to the others.
+// Neither `task` nor `callerFirst` may throw.
+template <typename Task, typename CallerFirst>
+void runConcurrently(int count, int helpers, Task task, CallerFirst callerFirst) {
   std::atomic<int> next{0};
   const unsigned int floatingPointMode = _mm_getcsr();
   auto work = [&](int thread) {
     for (int index = next.fetch_add(1); index < count; index = next.fetch_add(1)) task(index, thread);
   };
   const int cores = static_cast<int>(std::thread::hardware_concurrency());  // 0 when unknown
-  const int helpers = std::min({kReplayThreads - 1, count - 1, cores - 1});
+  helpers = std::min({kReplayThreads - 1, helpers, cores - 1});
   std::thread started[kReplayThreads - 1];
   int running = 0;
   for (; running < helpers; ++running) {
@@ -129,6 +148,7 @@ void runConcurrently(int count, Task task) {
       break;
     }
   }
+  callerFirst();
   work(0);
   for (int i = 0; i < running; ++i) started[i].join();
 }
@@ -136,22 +156,31 @@ void runConcurrently(int count, Task task) {
 struct RestoreJob {
   int pad = 0;
   EditChain chain;
+  PristineSound source;
   std::uint32_t generation = 0;  // the pad's, when the result was computed from it
   bool computed = false;
   WorkingBuffers working;
 };
 
+// The records isSampleEditRecord accepts, at most a chain's worth.
+EditChain listedChain(const PadEditRecords& records) {
+  EditChain chain;
+  for (int i = 0; i < records.count && chain.count < kMaxSampleEdits; ++i)
+    if (isSampleEditRecord(records.edits[i])) chain.edits[chain.count++] = records.edits[i];
+  return chain;
+}
+
 std::vector<RestoreJob> restoreJobs(Engine& engine, const PadEditRecords (&pads)[kPadCount]) {
   std::vector<RestoreJob> jobs;
   for (int pad = 0; pad < kPadCount; ++pad) {
-    const PadEditRecords& records = pads[pad];
-    if (!records.present) continue;
+    if (!pads[pad].present) continue;
+    const PadSample& sample = engine.pads[pad].sample;
     RestoreJob job;
     job.pad = pad;
-    for (int i = 0; i < records.count && job.chain.count < kMaxSampleEdits; ++i)
-      if (isSampleEditRecord(records.edits[i])) job.chain.edits[job.chain.count++] = records.edits[i];
-    // Without edits the working buffers are the pristine ones already.
-    if (job.chain.count == 0 && engine.pads[pad].sample.editCount == 0) continue;
+    job.chain = listedChain(pads[pad]);
+    // The working buffers are the chain's replay already.
+    if (sameChain(job.chain, chainOf(sample))) continue;
+    job.source = pristineOf(sample);
     job.generation = engine.pads[pad].sampleGeneration.load();
     jobs.push_back(job);
   }
@@ -165,28 +194,23 @@ struct CarriersAbandoned {};
 template <typename CarriersReady>
 struct ShieldedReplay {
   RestoreJob& job;
-  const PadSample& sample;
   const CarrierSines& carriers;
   CarriersReady& carriersReady;
   ResynthSines& resynth;
   bool threw = false;
   void run() {
-    job.working = replayWith(sample, job.chain, carriers, carriersReady, resynth);
+    job.working = replayWith(job.source, job.chain, carriers, carriersReady, resynth);
     job.computed = true;
   }
 };
 
-// Every job's result from the pads as they stand; sampleMutex is held throughout by the caller.
-void computeJobs(const Engine& engine, std::vector<RestoreJob>& jobs) {
-  CarrierSines carriers;
-  for (const RestoreJob& job : jobs) requireCarriers(carriers, engine.pads[job.pad].sample, job.chain);
+// The jobs in `order` replayed, first to last, on the caller's thread and up to `helpers` others:
+// `ready(job)` comes before each (it may wait; false leaves the job uncomputed) and callerFirst()
+// runs on the caller's thread before it joins in. `carriers` holds what every chain requires.
+template <typename Ready, typename CallerFirst>
+void replayJobs(const std::vector<RestoreJob*>& order, int helpers, CarrierSines& carriers, Ready ready,
+                CallerFirst callerFirst) {
   carriers.prepare();
-  // The longest sounds first, so that no thread is left with one at the end.
-  std::vector<RestoreJob*> order;
-  for (RestoreJob& job : jobs) order.push_back(&job);
-  std::stable_sort(order.begin(), order.end(), [&engine](const RestoreJob* a, const RestoreJob* b) {
-    return framesOf(engine.pads[a->pad].sample) > framesOf(engine.pads[b->pad].sample);
-  });
   // The carriers are filled by the threads whose chains come to read them first, each taking
   // the parts nobody has taken yet, then waiting for those still being filled.
   const int parts = carriers.partCount();
@@ -203,15 +227,106 @@ void computeJobs(const Engine& engine, std::vector<RestoreJob>& jobs) {
     }
   };
   ResynthSines resynth[kReplayThreads];
-  runConcurrently(static_cast<int>(order.size()), [&](int index, int thread) {
-    RestoreJob& job = *order[static_cast<std::size_t>(index)];
-    // The helper threads run outside the host's shield: a fault, or memory running out, leaves
-    // the job to be computed again alone on the caller's thread, inside it.
-    ShieldedReplay<decltype(carriersReady)> replay{job, engine.pads[job.pad].sample, carriers, carriersReady,
-                                                   resynth[thread]};
+  runConcurrently(
+      static_cast<int>(order.size()), helpers,
+      [&](int index, int thread) {
+        RestoreJob& job = *order[static_cast<std::size_t>(index)];
+        if (!ready(job)) return;
+        // The helper threads run outside the host's shield: a fault, or memory running out, leaves
+        // the job to be computed again alone on the caller's thread, inside it.
+        ShieldedReplay<decltype(carriersReady)> replay{job, carriers, carriersReady, resynth[thread]};
+        ShieldFault fault;
+        if (runShielded(replay, fault)) return;
+        if (fault.code == kStackOverflowCode) restoreStackGuard();
+        abandoned.store(true);
+      },
+      callerFirst);
+}
+
+// Every job's result from the pads as they stand; sampleMutex is held throughout by the caller.
+void computeJobs(std::vector<RestoreJob>& jobs) {
+  CarrierSines carriers;
+  for (const RestoreJob& job : jobs) requireCarriers(carriers, job.source.sampleRate, job.source.frames(), job.chain);
+  // The longest sounds first, so that no thread is left with one at the end.
+  std::vector<RestoreJob*> order;
+  for (RestoreJob& job : jobs) order.push_back(&job);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const RestoreJob* a, const RestoreJob* b) { return a->source.frames() > b->source.frames(); });
+  replayJobs(order, static_cast<int>(order.size()) - 1, carriers, [](RestoreJob&) { return true; }, [] {});
+}
+
+// The caller's part of a kit change with edits: the sounds, made in order, each announced to the
+// threads waiting to replay its chain as soon as it is there.
+struct ShieldedMaking {
+  PadSoundSource& source;
+  std::vector<PreparedSample>& sounds;
+  bool (&madeWell)[kPadCount];
+  std::atomic<int>& made;
+  bool threw = false;
+  void run() {
+    for (int pad = made.load(); pad < kPadCount; ++pad) {
+      madeWell[pad] = source.make(pad, sounds[static_cast<std::size_t>(pad)]);
+      made.store(pad + 1);
+      made.notify_all();
+    }
+  }
+};
+
+// Makes and installs the sounds as installSoundsWithEdits says, as far as it can without a fault;
+// the pads from the one that faulted on are left to the caller, who makes them again. The number
+// of pads dealt with.
+int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& source) {
+  std::vector<PreparedSample> sounds(kPadCount);
+  std::vector<RestoreJob> jobs;
+  CarrierSines carriers;
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    if (!pads[pad].present) continue;
+    RestoreJob job;
+    job.pad = pad;
+    job.chain = listedChain(pads[pad]);
+    if (job.chain.count == 0) continue;
+    requireCarriers(carriers, source.sampleRate(), source.frames(pad), job.chain);
+    jobs.push_back(job);
+  }
+  std::vector<RestoreJob*> order;
+  for (RestoreJob& job : jobs) order.push_back(&job);  // in the order the sounds come
+  bool madeWell[kPadCount] = {};
+  std::atomic<int> made{0};
+  int faultedAt = kPadCount;
+  // A chain is replayed over the sound it was required for: a sound of another rate or length
+  // (it could only come from a source that broke its word) is left for restorePadEdits.
+  auto soundMade = [&](RestoreJob& job) {
+    for (int seen = made.load(); seen <= job.pad; seen = made.load()) made.wait(seen);
+    const PreparedSample& sound = sounds[static_cast<std::size_t>(job.pad)];
+    job.source = {&sound.pristineLeft, &sound.pristineRight, sound.sampleRate};
+    return madeWell[job.pad] && sound.sampleRate == source.sampleRate() && job.source.frames() <= source.frames(job.pad);
+  };
+  auto makeSounds = [&] {
+    ShieldedMaking making{source, sounds, madeWell, made};
     ShieldFault fault;
-    if (!runShielded(replay, fault)) abandoned.store(true);
-  });
+    if (runShielded(making, fault)) return;
+    if (fault.code == kStackOverflowCode) restoreStackGuard();
+    faultedAt = made.load();
+    made.store(kPadCount);  // nobody waits for a sound that will not come
+    made.notify_all();
+  };
+  replayJobs(order, static_cast<int>(order.size()), carriers, soundMade, makeSounds);
+  RestoreJob* const* nextJob = order.data();
+  RestoreJob* const* const lastJob = order.data() + order.size();
+  for (int pad = 0; pad < faultedAt; ++pad) {
+    PreparedSample& sound = sounds[static_cast<std::size_t>(pad)];
+    const bool hasJob = nextJob != lastJob && (*nextJob)->pad == pad;
+    RestoreJob* job = hasJob ? *nextJob++ : nullptr;
+    if (!madeWell[pad]) continue;
+    if (job && job->computed) {
+      sound.left.swap(job->working.left);
+      sound.right.swap(job->working.right);
+      std::copy_n(job->chain.edits, job->chain.count, sound.editList);
+      sound.editCount = job->chain.count;
+    }
+    source.install(pad, sound);
+  }
+  return faultedAt;
 }
 
 }  // namespace
@@ -252,12 +367,12 @@ int restorePadEdits(Engine& engine, const PadEditRecords (&pads)[kPadCount]) {
     std::unique_lock<std::mutex> lock;
     if (!lockSampleMutex(engine, lock)) return 0;
     std::vector<RestoreJob> jobs = restoreJobs(engine, pads);
-    computeJobs(engine, jobs);
+    computeJobs(jobs);
     for (RestoreJob& job : jobs) {
       if (!lock.owns_lock() && !lockSampleMutex(engine, lock)) break;
       const PadSample& sample = engine.pads[job.pad].sample;
       if (!job.computed || engine.pads[job.pad].sampleGeneration.load() != job.generation) {
-        if (job.chain.count == 0 && sample.editCount == 0) continue;
+        if (sameChain(job.chain, chainOf(sample))) continue;
         try {
           job.working = replay(sample, job.chain);
         } catch (const std::bad_alloc&) {
@@ -270,6 +385,20 @@ int restorePadEdits(Engine& engine, const PadEditRecords (&pads)[kPadCount]) {
     // Before any pad changed: the restore is refused.
   }
   return changed;
+}
+
+void installSoundsWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& source) {
+  int dealtWith = 0;
+  try {
+    dealtWith = makeWithEdits(pads, source);
+  } catch (const std::bad_alloc&) {
+    // No room to work in before any pad was made: the pads are made as a plain kit change makes them.
+  }
+  // A fault here is the host shield's, as in any kit change.
+  for (int pad = dealtWith; pad < kPadCount; ++pad) {
+    PreparedSample sound;
+    if (source.make(pad, sound)) source.install(pad, sound);
+  }
 }
 
 int copyPadEdits(Engine& engine, int pad, SampleEdit (&edits)[kMaxSampleEdits]) {

@@ -10,7 +10,9 @@
 
 #include "allocation_hooks.h"
 #include "host/effect_record.h"
+#include "host/kit_selection.h"
 #include "host/plugin_instance.h"
+#include "host/state_chunk.h"
 #include "samples/pad_edits.h"
 #include "samples/sample_edits.h"
 
@@ -77,6 +79,48 @@ TEST(InstanceMemory, ARestoreThatRunsOutOfMemoryAnywhereChangesEachPadWhollyOrNo
     EXPECT_EQ(restored, changed);
     if (!failureHit) {
       EXPECT_EQ(changed, kPadCount);
+      break;  // the restore made fewer than n allocations: every one has failed once
+    }
+  }
+}
+
+// A project's kit change, its chains replayed as the sounds are made, out of memory anywhere:
+// every pad's working sound is its pristine one with its chain applied, the chain the project's or
+// none. (A sound that could not be made leaves the pads after it on another stretch of the noise, as
+// any kit change does.)
+TEST(InstanceMemory, AKitChangeWithEditsThatRunsOutOfMemoryLeavesEveryPadWhole) {
+  struct InstanceDeleter {
+    void operator()(PluginInstance* instance) const { destroyInstance(instance); }
+  };
+  using InstancePtr = std::unique_ptr<PluginInstance, InstanceDeleter>;
+  const SampleEdit chain[] = {{kEditRing, 0, 0.5f, 0.0f}, {kEditSub, 0, 0.5f, 0.0f}, {kEditReverse, 0, 0.0f, 0.0f}};
+  InstancePtr instance(createInstance(nullptr)), expected(createInstance(nullptr));
+  std::string project, factory;
+  buildStateChunk(*instance, factory);
+  selectKit(*expected, 12);
+  for (int pad = 0; pad < kPadCount; ++pad)
+    for (const SampleEdit& edit : chain) ASSERT_TRUE(pushPadEdit(expected->engine, pad, edit));
+  buildStateChunk(*expected, project);
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(applyStateChunk(*instance, factory.data(), factory.size()));
+    allocation_hooks::failing = n;
+    EXPECT_NO_THROW(applyStateChunk(*instance, project.data(), project.size()));
+    const bool failureHit = allocation_hooks::failing.exchange(0) == 0;
+    int whole = 0;
+    for (int pad = 0; pad < kPadCount; ++pad) {
+      SCOPED_TRACE(pad);
+      const PadSample& sample = instance->engine.pads[pad].sample;
+      ASSERT_TRUE(sample.editCount == 0 || sample.editCount == 3);
+      std::vector<float> left = sample.pristineLeft, right = sample.pristineRight;
+      for (int i = 0; i < sample.editCount; ++i) applySampleEdit(left, right, sample.sampleRate, chain[i]);
+      EXPECT_EQ(sample.left, left);
+      EXPECT_EQ(sample.right, right);
+      const PadSample& saved = expected->engine.pads[pad].sample;
+      whole += sample.editCount == 3 && sample.left == saved.left && sample.pristineLeft == saved.pristineLeft;
+    }
+    if (!failureHit) {
+      EXPECT_EQ(whole, kPadCount);
       break;  // the restore made fewer than n allocations: every one has failed once
     }
   }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
 #include <vector>
 
 #include "instance_fixture.h"
@@ -127,11 +129,16 @@ TEST_F(PadEdits, RestoreReplaysTheAcceptedRecordsFromTheOriginal) {
   EXPECT_EQ(copied[31].type, kEditReverse);
 }
 
-TEST_F(PadEdits, AnEmptyRestoreOfAnUneditedPadTakesNoGuard) {
+TEST_F(PadEdits, ARestoreOfTheChainAPadHasTakesNoGuard) {
   const std::uint32_t generation = instance->engine.pads[kPad].sampleGeneration.load();
   EXPECT_FALSE(restore({}));
   EXPECT_EQ(instance->engine.pads[kPad].sampleGeneration.load(), generation);
   pushPadEdit(engine(), kPad, kReverse);
+  pushPadEdit(engine(), kPad, kFold);
+  const std::uint32_t edited = instance->engine.pads[kPad].sampleGeneration.load();
+  EXPECT_FALSE(restore({kReverse, kFold})) << "the chain it has";
+  EXPECT_EQ(instance->engine.pads[kPad].sampleGeneration.load(), edited);
+  ASSERT_TRUE(restore({kReverse, {kEditFold, 0, -0.0f, 0.0f}})) << "another number, however close";
   ASSERT_TRUE(restore({}));
   EXPECT_EQ(sample().editCount, 0);
   EXPECT_EQ(sample().left, sample().pristineLeft);
@@ -166,5 +173,95 @@ TEST_F(PadEdits, ARestoreOfManyPadsMatchesTheEditsMadeLive) {
     EXPECT_EQ(restored.editCount, pads[pad].count);
     EXPECT_EQ(restored.left, live->engine.pads[pad].sample.left);
     EXPECT_EQ(restored.right, live->engine.pads[pad].sample.right);
+  }
+}
+
+namespace {
+
+// Sounds whose making can be watched: each pad's its own sine, `faultAt` throws the first time that
+// pad is made, and `longerAt` comes out longer than it said it would.
+class TestSounds final : public PadSoundSource {
+ public:
+  explicit TestSounds(Engine& engine) : engine_(engine) {}
+  int faultAt = -1;
+  int longerAt = -1;
+  int made[kPadCount] = {};
+
+  int sampleRate() const override { return 44100; }
+  std::size_t frames(int pad) const override { return 2000 + 300 * static_cast<std::size_t>(pad); }
+  bool make(int pad, PreparedSample& sound) override {
+    if (++made[pad] == 1 && pad == faultAt) throw std::runtime_error("a synthesis fault");
+    sound = soundOf(pad);
+    return true;
+  }
+  void install(int pad, PreparedSample& sound) override { installPadSound(engine_, pad, sound, 0); }
+
+  PreparedSample soundOf(int pad) const {
+    PreparedSample sound;
+    sound.sampleRate = sampleRate();
+    const std::size_t frameCount = frames(pad) + (pad == longerAt ? 5000 : 0);
+    for (std::size_t i = 0; i < frameCount; ++i) {
+      sound.left.push_back(0.8f * std::sin(0.01f * static_cast<float>((pad + 1) * i)));
+      sound.right.push_back(0.5f * std::cos(0.013f * static_cast<float>((pad + 2) * i)));
+    }
+    sound.pristineLeft = sound.left;
+    sound.pristineRight = sound.right;
+    return sound;
+  }
+
+ private:
+  Engine& engine_;
+};
+
+// Chains of every length up to 32 that read carriers and resynthesise; pad 9 lists none.
+void listChains(PadEditRecords (&pads)[kPadCount]) {
+  const SampleEdit kinds[] = {{kEditRing, 0, 0.5f, 0.0f}, {kEditSub, 0, 0.5f, 0.0f}, {kEditResynth, 1, 0.5f, 0.0f},
+                              kReverse, kFold, kCrush};
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    pads[pad].present = pad != 9;
+    pads[pad].count = pad == 15 ? kMaxSampleEdits : 1 + pad % 5;
+    for (int i = 0; i < pads[pad].count; ++i) pads[pad].edits[i] = kinds[(pad + i) % std::size(kinds)];
+  }
+}
+
+}  // namespace
+
+// A kit change with its chains gives each pad the sound and chain it would have had from the sound
+// alone and its edits pushed one by one. A fault while making a pad leaves it and the pads after it
+// to be made again without their chains, and a sound that came out longer than said is not
+// replayed over carriers too short for it: restorePadEdits then finishes those alike.
+TEST_F(PadEdits, SoundsMadeWithTheirChainsMatchTheEditsMadeLive) {
+  PadEditRecords pads[kPadCount];
+  listChains(pads);
+  TestSounds sounds(engine());
+  sounds.faultAt = 6;
+  sounds.longerAt = 3;
+  InstancePtr live(createInstance(nullptr));
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    PreparedSample sound = sounds.soundOf(pad);
+    ASSERT_TRUE(installPadSound(live->engine, pad, sound, 0));
+    for (int i = 0; i < pads[pad].count && pads[pad].present; ++i)
+      ASSERT_TRUE(pushPadEdit(live->engine, pad, pads[pad].edits[i]));
+  }
+  installSoundsWithEdits(pads, sounds);
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    SCOPED_TRACE(pad);
+    const PadSample& sample = instance->engine.pads[pad].sample;
+    EXPECT_EQ(sounds.made[pad], pad == sounds.faultAt ? 2 : 1);
+    EXPECT_EQ(sample.pristineLeft, live->engine.pads[pad].sample.pristineLeft);
+    if (pad >= sounds.faultAt || pad == sounds.longerAt || pad == 9) {
+      EXPECT_EQ(sample.editCount, 0);
+      EXPECT_EQ(sample.left, sample.pristineLeft);
+    } else {
+      EXPECT_EQ(sample.editCount, pads[pad].count);
+      EXPECT_EQ(sample.left, live->engine.pads[pad].sample.left);
+      EXPECT_EQ(sample.right, live->engine.pads[pad].sample.right);
+    }
+  }
+  EXPECT_EQ(restorePadEdits(engine(), pads), 10) << "the pads left over; the others have their chains";
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    SCOPED_TRACE(pad);
+    EXPECT_EQ(instance->engine.pads[pad].sample.left, live->engine.pads[pad].sample.left);
+    EXPECT_EQ(instance->engine.pads[pad].sample.right, live->engine.pads[pad].sample.right);
   }
 }
