@@ -65,21 +65,18 @@ void requireCarriers(CarrierSines& carriers, int sampleRate, std::size_t frames,
   for (int i = 0; i < chain.count; ++i) requireCarrierSines(carriers, chain.edits[i], sampleRate, frames);
 }
 
-// The pristine buffers with the chain applied; `carriers` holds what the chain requires once
-// `carriersReady` has returned, which is called before the first record that reads them.
+// The chain applied to a copy of the pristine buffers, in place; `carriers` holds what the chain
+// requires once `carriersReady` has returned, which is called before the first record that reads them.
 template <typename CarriersReady>
-WorkingBuffers replayWith(const PristineSound& source, const EditChain& chain, const CarrierSines& carriers,
-                          CarriersReady carriersReady, ResynthSines& resynth) {
-  WorkingBuffers working{*source.left, *source.right};
+void applyChain(WorkingBuffers& working, int sampleRate, const EditChain& chain, const CarrierSines& carriers,
+                CarriersReady carriersReady, ResynthSines& resynth) {
   const SampleEdit* const end = chain.edits + chain.count;
   const SampleEdit* const reading = std::find_if(chain.edits, end, takesCarrierSines);
-  applySampleEdits(working.left, working.right, source.sampleRate, chain.edits, static_cast<int>(reading - chain.edits),
+  applySampleEdits(working.left, working.right, sampleRate, chain.edits, static_cast<int>(reading - chain.edits),
                    carriers, resynth);
-  if (reading == end) return working;
+  if (reading == end) return;
   carriersReady();
-  applySampleEdits(working.left, working.right, source.sampleRate, reading, static_cast<int>(end - reading), carriers,
-                   resynth);
-  return working;
+  applySampleEdits(working.left, working.right, sampleRate, reading, static_cast<int>(end - reading), carriers, resynth);
 }
 
 WorkingBuffers replay(const PadSample& sample, const EditChain& chain) {
@@ -88,7 +85,9 @@ WorkingBuffers replay(const PadSample& sample, const EditChain& chain) {
   carriers.prepare();
   for (int part = 0; part < carriers.partCount(); ++part) carriers.fillPart(part);
   ResynthSines resynth;
-  return replayWith(pristineOf(sample), chain, carriers, [] {}, resynth);
+  WorkingBuffers working{sample.pristineLeft, sample.pristineRight};
+  applyChain(working, sample.sampleRate, chain, carriers, [] {}, resynth);
+  return working;
 }
 
 // The swap under the guard; the old buffers leave in `working`, to be freed after it.
@@ -159,6 +158,7 @@ struct RestoreJob {
   PristineSound source;
   std::uint32_t generation = 0;  // the pad's, when the result was computed from it
   bool computed = false;
+  bool copied = false;  // `working` holds the source's copy to replay over, not yet made
   WorkingBuffers working;
 };
 
@@ -199,7 +199,8 @@ struct ShieldedReplay {
   ResynthSines& resynth;
   bool threw = false;
   void run() {
-    job.working = replayWith(job.source, job.chain, carriers, carriersReady, resynth);
+    if (!job.copied) job.working = WorkingBuffers{*job.source.left, *job.source.right};
+    applyChain(job.working, job.source.sampleRate, job.chain, carriers, carriersReady, resynth);
     job.computed = true;
   }
 };
@@ -294,12 +295,18 @@ int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sourc
   std::atomic<int> made{0};
   int faultedAt = kPadCount;
   // A chain is replayed over the sound it was required for: a sound of another rate or length
-  // (it could only come from a source that broke its word) is left for restorePadEdits.
+  // (it could only come from a source that broke its word) is left for restorePadEdits. The
+  // sound's working copy is replayed over in place.
   auto soundMade = [&](RestoreJob& job) {
     for (int seen = made.load(); seen <= job.pad; seen = made.load()) made.wait(seen);
-    const PreparedSample& sound = sounds[static_cast<std::size_t>(job.pad)];
+    PreparedSample& sound = sounds[static_cast<std::size_t>(job.pad)];
     job.source = {&sound.pristineLeft, &sound.pristineRight, sound.sampleRate};
-    return madeWell[job.pad] && sound.sampleRate == source.sampleRate() && job.source.frames() <= source.frames(job.pad);
+    if (!madeWell[job.pad] || sound.sampleRate != source.sampleRate() || job.source.frames() > source.frames(job.pad))
+      return false;
+    job.working.left.swap(sound.left);
+    job.working.right.swap(sound.right);
+    job.copied = true;
+    return true;
   };
   auto makeSounds = [&] {
     ShieldedMaking making{source, sounds, madeWell, made};
@@ -323,6 +330,12 @@ int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sourc
       sound.right.swap(job->working.right);
       std::copy_n(job->chain.edits, job->chain.count, sound.editList);
       sound.editCount = job->chain.count;
+    } else if (job && job->copied) {
+      // Its copy went to a replay that did not finish: back to the pristine frames, in its own room.
+      job->working.left.assign(sound.pristineLeft.begin(), sound.pristineLeft.end());
+      job->working.right.assign(sound.pristineRight.begin(), sound.pristineRight.end());
+      sound.left.swap(job->working.left);
+      sound.right.swap(job->working.right);
     }
     source.install(pad, sound);
   }
