@@ -13,6 +13,10 @@ constexpr int kQuickFrames = 256;
 
 }  // namespace
 
+float synthesisRate(float) { return 44100.0f; }
+
+std::uint32_t padSoundFrames(std::uint32_t pad, int, float) { return pad < kKitPadCount ? kQuickFrames : 0; }
+
 PadSound renderPadSound(std::uint32_t pad, int kit, float, RandomStream&) {
   PadSound sound;
   if (pad >= kKitPadCount) return sound;
@@ -22,6 +26,6 @@ PadSound renderPadSound(std::uint32_t pad, int kit, float, RandomStream&) {
     sound.left[i] = 0.5f * std::sin(0.01f * static_cast<float>(i * static_cast<int>(pad + 1) + kit));
   sound.right = sound.left;
   sound.isLoop = pad >= 14;
-  sound.sampleRate = 44100;
+  sound.sampleRate = static_cast<int>(synthesisRate(0.0f));
   return sound;
 }
