@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/eq_addressing.h"
+#include "samples/edit_restore.h"
 #include "samples/pad_edits.h"
 #include "host/plugin_instance.h"
 #include "host/state_chunk.h"

@@ -8,7 +8,6 @@
 #include "host/plugin_instance.h"
 #include "kits/kit_table.h"
 #include "kits/pad_synthesis.h"
-#include "samples/pad_edits.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "samples/pad_edits.h"
+#include "samples/edit_restore.h"
 
 struct PluginInstance;
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/eq_addressing.h"
-#include "samples/pad_edits.h"
+#include "samples/edit_restore.h"
 #include "host/chunk_cursor.h"
 #include "host/editor_bridge.h"
 #include "host/kit_selection.h"

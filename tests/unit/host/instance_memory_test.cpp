@@ -13,6 +13,7 @@
 #include "host/kit_selection.h"
 #include "host/plugin_instance.h"
 #include "host/state_chunk.h"
+#include "samples/edit_restore.h"
 #include "samples/pad_edits.h"
 #include "samples/sample_edits.h"
 

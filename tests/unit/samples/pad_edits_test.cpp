@@ -1,5 +1,5 @@
-// The edit chain of a pad in a whole instance: records, undo by replay, the limit of 32 and
-// the guard every change goes through.
+// The edit chain of a pad in a whole instance: records, undo by replay, the limit of 32, the
+// guard every change goes through, and the chains a saved state brings back.
 #include "samples/pad_edits.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "instance_fixture.h"
+#include "samples/edit_restore.h"
 #include "samples/sample_edits.h"
 
 namespace {
