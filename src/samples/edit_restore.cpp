@@ -21,6 +21,15 @@ namespace {
 
 // The restore's threads, the caller's included: sixteen chains, the longest a sixth of them all.
 constexpr int kReplayThreads = 6;
+// A thread is started for this many frames times records at least, a few hundred microseconds of
+// replay: below that, starting it costs more than it saves.
+constexpr std::size_t kFrameEditsPerHelper = std::size_t{1} << 17;
+
+// The helpers worth starting for chains of `frameEdits` in all, at most `jobs` of them.
+int helpersFor(std::size_t frameEdits, int jobs) {
+  const std::size_t worth = frameEdits / kFrameEditsPerHelper;
+  return jobs <= 0 ? 0 : static_cast<int>(std::min(worth, static_cast<std::size_t>(jobs)));
+}
 
 // task(index, thread) for every index below `count`, on the caller's thread and up to `helpers`
 // others (at most kReplayThreads - 1) with the caller's floating-point mode; the caller runs
@@ -147,13 +156,18 @@ void replayJobs(const std::vector<RestoreJob*>& order, int helpers, CarrierSines
 // Every job's result from the pads as they stand; sampleMutex is held throughout by the caller.
 void computeJobs(std::vector<RestoreJob>& jobs) {
   CarrierSines carriers;
-  for (const RestoreJob& job : jobs) requireCarriers(carriers, job.source.sampleRate, job.source.frames(), job.chain);
+  std::size_t frameEdits = 0;
+  for (const RestoreJob& job : jobs) {
+    requireCarriers(carriers, job.source.sampleRate, job.source.frames(), job.chain);
+    frameEdits += job.source.frames() * static_cast<std::size_t>(job.chain.count);
+  }
   // The longest sounds first, so that no thread is left with one at the end.
   std::vector<RestoreJob*> order;
   for (RestoreJob& job : jobs) order.push_back(&job);
   std::stable_sort(order.begin(), order.end(),
                    [](const RestoreJob* a, const RestoreJob* b) { return a->source.frames() > b->source.frames(); });
-  replayJobs(order, static_cast<int>(order.size()) - 1, carriers, [](RestoreJob&) { return true; }, [] {});
+  const int helpers = helpersFor(frameEdits, static_cast<int>(order.size()) - 1);
+  replayJobs(order, helpers, carriers, [](RestoreJob&) { return true; }, [] {});
 }
 
 // The caller's part of a kit change with edits: the sounds, made in order, each announced to the
@@ -182,6 +196,7 @@ int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sourc
   CarrierSines carriers;
   const int sampleRate = source.sampleRate();
   std::size_t frames[kPadCount];
+  std::size_t frameEdits = 0;
   for (int pad = 0; pad < kPadCount; ++pad) {
     frames[pad] = source.frames(pad);
     if (!pads[pad].present) continue;
@@ -190,6 +205,7 @@ int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sourc
     job.chain = listedChain(pads[pad]);
     if (job.chain.count == 0) continue;
     requireCarriers(carriers, sampleRate, frames[pad], job.chain);
+    frameEdits += frames[pad] * static_cast<std::size_t>(job.chain.count);
     jobs.push_back(job);
   }
   std::vector<RestoreJob*> order;
@@ -219,7 +235,8 @@ int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sourc
     made.store(kPadCount);  // nobody waits for a sound that will not come
     made.notify_all();
   };
-  replayJobs(order, static_cast<int>(order.size()), carriers, soundMade, makeSounds);
+  // The caller makes the sounds meanwhile, so every job may have a helper of its own.
+  replayJobs(order, helpersFor(frameEdits, static_cast<int>(order.size())), carriers, soundMade, makeSounds);
   RestoreJob* const* nextJob = order.data();
   RestoreJob* const* const lastJob = order.data() + order.size();
   for (int pad = 0; pad < faultedAt; ++pad) {
