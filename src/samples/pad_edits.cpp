@@ -1,14 +1,13 @@
 #include "samples/pad_edits.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <new>
 #include <utility>
 
 #include "engine/pad_edit_guard.h"
 #include "samples/edit_chain.h"
 #include "samples/sample_edits.h"
+#include "shared/float_bits.h"
 
 namespace edit_chain {
 
@@ -20,8 +19,6 @@ EditChain chainOf(const PadSample& sample) {
 }
 
 namespace {
-
-bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 bool sameRecord(const SampleEdit& a, const SampleEdit& b) {
   return a.type == b.type && a.mode == b.mode && sameBits(a.amount, b.amount) && sameBits(a.extra, b.extra);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "shared/float_bits.h"
+
 namespace {
 
 // Long enough for any value a parameter text shows; larger ones come out empty.
@@ -96,8 +98,7 @@ char* writeExactDecimal(char* out, float value, int decimals) {
   char* last = out + kExactDecimalLength;
   auto fixed = std::to_chars(out, last, static_cast<double>(value), std::chars_format::fixed, decimals);
   float back = 0.0f;
-  const bool exact = fixed.ec == std::errc() && readDecimal(out, fixed.ptr, back) == fixed.ptr &&
-                     std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value);
+  const bool exact = fixed.ec == std::errc() && readDecimal(out, fixed.ptr, back) == fixed.ptr && sameBits(back, value);
   return exact ? fixed.ptr : std::to_chars(out, last, value).ptr;  // else the shortest round trip
 }
 

@@ -1,13 +1,12 @@
 #include "engine/delay/delay.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <numbers>
 
 #include "engine/delay/delay_rate.h"
+#include "shared/float_bits.h"
 #include "shared/sample_spans.h"
 
 namespace {
@@ -21,8 +20,6 @@ constexpr int kLimitProbeCount = 24;
 constexpr float kMaxFeedbackLimit = 8.0f;
 
 float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
-
-bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 // A control read once per sample; the editor writes it from another thread.
 float unitControl(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }

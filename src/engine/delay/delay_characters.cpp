@@ -1,20 +1,17 @@
 #include "engine/delay/delay_characters.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 
 #include "engine/delay/delay_rate.h"
+#include "shared/float_bits.h"
 
 namespace {
 
 constexpr double kButterworthQ1 = 0.541196;
 constexpr double kButterworthQ2 = 1.306563;
 constexpr double kFlatQ = 0.707;  // close to Butterworth
-
-bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 float follow(float env, float level, float attack, float release) {
   return env + (level - env) * (level > env ? attack : release);
