@@ -70,12 +70,14 @@ bool installLoadedSample(Engine& engine, int pad, PadSample& loaded) {
 }
 
 bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chokeGroup) {
-  PadEditGuard guard(engine, pad);
-  if (!guard.acquired()) return false;
   PadChannel& channel = engine.pads[pad];
-  stopPadVoice(channel);
-  installSample(channel.sample, prepared);
-  channel.browseFolder.clear();
-  resetVoiceSettings(channel, chokeGroup);
-  return true;
+  return changePadSample(engine, pad, [&](PadSample& sample) {
+    installSample(sample, prepared);
+    channel.browseFolder.clear();
+    resetVoiceSettings(channel, chokeGroup);
+  });
+}
+
+bool replacePadSound(Engine& engine, int pad, PreparedSample& prepared) {
+  return changePadSample(engine, pad, [&prepared](PadSample& sample) { installSample(sample, prepared); });
 }

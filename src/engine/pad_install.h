@@ -56,6 +56,10 @@ constexpr PadVoice kFactoryVoice{.volume = 0.9f,
 // given choke group. False, the pad untouched, when the audio side stays busy.
 bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chokeGroup);
 
+// The same inside its guard for a pad's sound made again (at another rate): the voice settings,
+// choke group and browse folder stay. False, the pad untouched, when the audio side stays busy.
+bool replacePadSound(Engine& engine, int pad, PreparedSample& prepared);
+
 // Nothing may go on playing a sound that is being replaced.
 void stopPadVoice(PadChannel& channel);
 

@@ -104,7 +104,10 @@ VstIntPtr dispatchOpcode(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIn
     case effGetParamLabel: return parameterText(*instance, index, ptr, labelText);
     case effGetParamDisplay: return parameterText(*instance, index, ptr, parameterDisplay);
     case effGetParamName: return parameterText(*instance, index, ptr, nameText);
-    case effSetSampleRate: setEngineRate(instance->engine, opt); return 1;
+    case effSetSampleRate:
+      setEngineRate(instance->engine, opt);
+      remakeKitSoundsAtHostRate(*instance);
+      return 1;
     case effSetBlockSize: return 1;
     case effMainsChanged: return 1;
     case effEditGetRect:

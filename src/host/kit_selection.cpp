@@ -1,5 +1,6 @@
 #include "host/kit_selection.h"
 
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "host/plugin_instance.h"
 #include "kits/kit_table.h"
 #include "kits/pad_synthesis.h"
+#include "samples/pad_edits.h"
 
 namespace {
 
@@ -27,7 +29,10 @@ PreparedSample prepareSample(PadSound& sound) {
 // Synthesis runs on the caller's thread before the guard is taken; the install only swaps.
 class KitSounds final : public PadSoundSource {
  public:
-  KitSounds(PluginInstance& instance, int kit) : instance_(instance), kit_(kit) {}
+  // `remaking`: only the pads it marks take their sound, made again at the host rate, and keep
+  // their settings; null: every pad takes its sound as a kit change gives it.
+  KitSounds(PluginInstance& instance, int kit, const bool* remaking = nullptr)
+      : instance_(instance), kit_(kit), remaking_(remaking) {}
 
   int sampleRate() const override { return static_cast<int>(synthesisRate(hostRate())); }
   std::size_t frames(int pad) const override { return padSoundFrames(static_cast<std::uint32_t>(pad), kit_, hostRate()); }
@@ -46,6 +51,10 @@ class KitSounds final : public PadSoundSource {
   }
 
   void install(int pad, PreparedSample& prepared) override {
+    if (remaking_) {
+      if (remaking_[pad]) replacePadSound(instance_.engine, pad, prepared);
+      return;
+    }
     if (!installPadSound(instance_.engine, pad, prepared, factoryChokeGroup(static_cast<std::uint32_t>(pad)))) return;
     instance_.padKit[pad] = kit_;
     adoptPadParameters(instance_, pad);
@@ -56,12 +65,22 @@ class KitSounds final : public PadSoundSource {
 
   PluginInstance& instance_;
   int kit_;
+  const bool* remaking_;
   RandomStream noiseBefore_[kPadCount + 1];  // a pad not reached starts a fresh stream
 };
 
 void makeAndInstall(KitSounds& sounds, int pad) {
   PreparedSample prepared;
   if (sounds.make(pad, prepared)) sounds.install(pad, prepared);
+}
+
+// A pad still sounding a studio kit's sound (no file, no chop, no stand-in for a missing file)
+// that was made at another rate.
+bool holdsKitSoundOfAnotherRate(Engine& engine, int pad, int rate) {
+  std::lock_guard<std::mutex> lock(engine.sampleMutex);
+  const PadSample& sample = engine.pads[pad].sample;
+  return sample.sourcePath.empty() && sample.origin.cut.end == 0 && !sample.fileMissing && !sample.left.empty() &&
+         sample.sampleRate != rate;
 }
 
 }  // namespace
@@ -84,4 +103,34 @@ void selectKitWithEdits(PluginInstance& instance, int kit, const PadEditRecords 
   instance.currentKit = selected;
   KitSounds sounds(instance, selected);
   installSoundsWithEdits(edits, sounds);
+}
+
+void remakeKitSoundsAtHostRate(PluginInstance& instance) {
+  Engine& engine = instance.engine;
+  const int rate = static_cast<int>(synthesisRate(engine.mix.hostRate));
+  const int kit = instance.currentKit;
+  PadEditRecords chains[kPadCount], kitPassChains[kPadCount];
+  bool inKitPass[kPadCount] = {};
+  bool anyInKitPass = false;
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    if (!holdsKitSoundOfAnotherRate(engine, pad, rate)) continue;
+    chains[pad].present = true;
+    chains[pad].count = copyPadEdits(engine, pad, chains[pad].edits);
+    if (instance.padKit[pad] == kit) {
+      kitPassChains[pad] = chains[pad];
+      inKitPass[pad] = anyInKitPass = true;
+      continue;
+    }
+    // Stepped to another kit's sound, which was made alone.
+    bool only[kPadCount] = {};
+    only[pad] = true;
+    KitSounds alone(instance, instance.padKit[pad], only);
+    makeAndInstall(alone, pad);
+  }
+  if (anyInKitPass) {
+    KitSounds sounds(instance, kit, inKitPass);
+    installSoundsWithEdits(kitPassChains, sounds);
+  }
+  // The chains of the pads made alone, and of any the kit pass could not finish.
+  restorePadEdits(engine, chains);
 }

@@ -19,3 +19,8 @@ void selectKit(PluginInstance& instance, int kit);
 // selectKit for a saved state, with the chains it lists replayed over the new sounds as they are
 // made (see installSoundsWithEdits).
 void selectKitWithEdits(PluginInstance& instance, int kit, const PadEditRecords (&edits)[kPadCount]);
+
+// After a change of the host rate: every pad still sounding a kit's sound made at another rate gets
+// it made again at the new one, its edit chain replayed and its settings kept, so that it is read
+// at whole frames and sounds as the same kit chosen, or a project reopened, at this rate.
+void remakeKitSoundsAtHostRate(PluginInstance& instance);

@@ -52,7 +52,10 @@ class SongPosition(unittest.TestCase):
                 kicks = json.loads(out)["onsets"][KICK_PAIR]["hits"]
                 beat = 60.0 * rate / tempo
                 self.assertEqual(len(kicks), 256 * 4)
-                worst = max(abs(kick["frame"] - k * beat) for k, kick in enumerate(kicks))
+                offsets = [kick["frame"] - k * beat for k, kick in enumerate(kicks)]
+                # A fresh voice's first sample may lie under the detector's -90 dBFS (it does at 96 kHz).
+                self.assertIn(offsets[0], (0.0, 1.0))
+                worst = max(abs(offset) for offset in offsets[1:])
                 self.assertLessEqual(worst, 0.5 + 1e-6, "a kick further than the nearest sample from its beat")
 
     def test_starting_at_bar_5_sounds_as_the_same_bars_of_a_straight_render(self):

@@ -28,6 +28,8 @@ class ChunkHost {
     return effect_->dispatcher(effect_, opcode, index, value, ptr, 0.0f);
   }
 
+  void setSampleRate(float rate) { effect_->dispatcher(effect_, effSetSampleRate, 0, 0, nullptr, rate); }
+
   std::string getChunk() {
     void* data = nullptr;
     const VstIntPtr size = dispatch(effGetChunk, 0, 0, &data);

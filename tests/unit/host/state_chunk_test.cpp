@@ -14,6 +14,7 @@
 #include "engine/pad_strikes.h"
 #include "samples/pad_edits.h"
 #include "host/pad_files.h"
+#include "host/kit_selection.h"
 #include "host/parameters.h"
 #include "samples/sample_edits.h"
 #include "wave_fixtures.h"
@@ -176,6 +177,54 @@ TEST(StateChunk, ASavedSessionReloadsBitIdentically) {
   EXPECT_GT(peak, 0.1f);
   EXPECT_EQ(loaded.instance().engine.pads[0].chokeGroup, saved.instance().engine.pads[0].chokeGroup);
   EXPECT_EQ(loaded.instance().engine.pads[4].chokeGroup, 1) << "the hats keep their choke group";
+}
+
+// A session whose sounds were made at 44.1 kHz, then played at another rate: the rate change makes
+// the kit's sounds again at it, so the project reopened at that rate (kit made at the rate, in either
+// order of rate and chunk) plays the same samples. Settings, edits, a file and a pad's sound from
+// another kit stay what they were.
+TEST(StateChunk, ASessionReloadsBitIdenticallyAfterTheRateChanges) {
+  for (const float rate : {48000.0f, 96000.0f}) {
+    SCOPED_TRACE(rate);
+    ChunkHost saved;
+    makeSession(saved);
+    PluginInstance& instance = saved.instance();
+    ASSERT_EQ(loadFileIntoPad(instance, 2, waveFixture("pcm16_stereo.wav"), -1.0f, LoadSlicing::none),
+              WaveStatus::loaded);
+    synthesizePad(instance, 7, 40);
+    ASSERT_TRUE(pushPadEdit(instance.engine, 7, SampleEdit{kEditReverse, 0, 0.0f, 0.0f}));
+    const std::string text = saved.getChunk();
+    const std::vector<float> file = instance.engine.pads[2].sample.left;
+    saved.setSampleRate(rate);
+    EXPECT_EQ(saved.getChunk(), text);
+    EXPECT_EQ(instance.engine.pads[2].sample.left, file);
+    for (const int pad : {0, 7, 15}) EXPECT_EQ(instance.engine.pads[pad].sample.sampleRate, static_cast<int>(rate));
+    EXPECT_EQ(instance.engine.pads[0].sample.editCount, 1);
+
+    ChunkHost alone;
+    alone.setSampleRate(rate);
+    synthesizePad(alone.instance(), 7, 40);
+    ASSERT_TRUE(pushPadEdit(alone.instance().engine, 7, SampleEdit{kEditReverse, 0, 0.0f, 0.0f}));
+    EXPECT_EQ(instance.engine.pads[7].sample.left, alone.instance().engine.pads[7].sample.left);
+
+    ChunkHost rateFirst, chunkFirst;
+    rateFirst.setSampleRate(rate);
+    ASSERT_EQ(rateFirst.setChunk(text), 1);
+    ASSERT_EQ(chunkFirst.setChunk(text), 1);
+    chunkFirst.setSampleRate(rate);
+    for (ChunkHost* loaded : {&rateFirst, &chunkFirst}) {
+      // The project does not hold pad 7's kit: it comes back as the saved one was made.
+      synthesizePad(loaded->instance(), 7, 40);
+      ASSERT_TRUE(pushPadEdit(loaded->instance().engine, 7, SampleEdit{kEditReverse, 0, 0.0f, 0.0f}));
+    }
+    // The rate once more, as a host sets it when it starts playing: it settles every glide.
+    for (ChunkHost* host : {&saved, &rateFirst, &chunkFirst}) host->setSampleRate(rate);
+    const std::uint64_t expected = saved.renderHash(3.0);
+    float peak = 0.0f;
+    EXPECT_EQ(rateFirst.renderHash(3.0, &peak), expected);
+    EXPECT_EQ(chunkFirst.renderHash(3.0), expected);
+    EXPECT_GT(peak, 0.1f);
+  }
 }
 
 // A pad's own file comes back with the project, with the edits made on it and its parameters; a file
