@@ -41,8 +41,6 @@ def pads(count, *extra):
 SCENARIOS = {
     "groove": ("factory groove 0, kit 0, 120 BPM", groove()),
     "groove-96k": ("the same at 96 kHz", groove("--rate", "96000")),
-    # The kit synthesized at the session's rate, as choosing it or reloading a project does.
-    "groove-96k-kit": ("the same, kit 0 chosen at 96 kHz", groove("--rate", "96000", "--program", "0")),
     "groove-magic": ("the same with MAGIC at 1", groove("--param", "Magic=1")),
     "one-pad": ("one pad struck every 16th note", pads(1)),
     "four-pads": ("four pads", pads(4)),
@@ -135,8 +133,6 @@ def main():
         print(f"per voice-sample (sixteen pads minus one pad, / 15 voices): {per_voice:.0f} instructions")
     if "groove" in counts and "groove-96k" in counts:
         print(f"96 kHz against 44.1 kHz, same groove: {counts['groove-96k'] / counts['groove']:.2f}x")
-    if "groove" in counts and "groove-96k-kit" in counts:
-        print(f"the same, kit chosen at 96 kHz: {counts['groove-96k-kit'] / counts['groove']:.2f}x")
     return 0
 
 

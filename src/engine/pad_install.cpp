@@ -1,6 +1,8 @@
 #include "engine/pad_install.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -78,6 +80,12 @@ bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chok
   });
 }
 
-bool replacePadSound(Engine& engine, int pad, PreparedSample& prepared) {
-  return changePadSample(engine, pad, [&prepared](PadSample& sample) { installSample(sample, prepared); });
+bool replacePadSound(Engine& engine, int pad, PreparedSample& prepared, std::uint32_t generation) {
+  std::unique_lock<std::mutex> lock;
+  if (!lockSampleMutex(engine, lock) || engine.pads[pad].sampleGeneration.load() != generation) return false;
+  PadEditGuard guard(engine, pad, std::move(lock));
+  if (!guard.acquired()) return false;
+  stopPadVoice(engine.pads[pad]);
+  installSample(engine.pads[pad].sample, prepared);
+  return true;
 }

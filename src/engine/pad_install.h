@@ -1,6 +1,7 @@
 // Putting a new sound on a pad against the running audio thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,10 @@ constexpr PadVoice kFactoryVoice{.volume = 0.9f,
 // given choke group. False, the pad untouched, when the audio side stays busy.
 bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chokeGroup);
 
-// The same inside its guard for a pad's sound made again (at another rate): the voice settings,
-// choke group and browse folder stay. False, the pad untouched, when the audio side stays busy.
-bool replacePadSound(Engine& engine, int pad, PreparedSample& prepared);
+// The same for a pad's sound made again (at another rate): the voice settings, choke group and
+// browse folder stay. False, the pad untouched, when its sampleGeneration is no longer
+// `generation` (some other writer changed it since) or the audio side stays busy.
+bool replacePadSound(Engine& engine, int pad, PreparedSample& prepared, std::uint32_t generation);
 
 // Nothing may go on playing a sound that is being replaced.
 void stopPadVoice(PadChannel& channel);

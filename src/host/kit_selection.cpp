@@ -1,5 +1,7 @@
 #include "host/kit_selection.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -9,7 +11,7 @@
 #include "host/plugin_instance.h"
 #include "kits/kit_table.h"
 #include "kits/pad_synthesis.h"
-#include "samples/pad_edits.h"
+#include "engine/pad_edit_guard.h"
 
 namespace {
 
@@ -25,13 +27,21 @@ PreparedSample prepareSample(PadSound& sound) {
   return prepared;
 }
 
+// The pads a rate change makes again, as they stood when looked at.
+struct RemakePlan {
+  bool remake[kPadCount] = {};
+  std::uint32_t generation[kPadCount] = {};  // a pad changed since keeps what it has
+  PadEditRecords chains[kPadCount];           // present: the pad is to be made again
+  bool replaced[kPadCount] = {};
+};
+
 // A kit's sounds, each pad's noise carrying on from where the pad before it left the stream.
 // Synthesis runs on the caller's thread before the guard is taken; the install only swaps.
 class KitSounds final : public PadSoundSource {
  public:
-  // `remaking`: only the pads it marks take their sound, made again at the host rate, and keep
+  // `remaking`: only the pads it plans take their sound, made again at the host rate, and keep
   // their settings; null: every pad takes its sound as a kit change gives it.
-  KitSounds(PluginInstance& instance, int kit, const bool* remaking = nullptr)
+  KitSounds(PluginInstance& instance, int kit, RemakePlan* remaking = nullptr)
       : instance_(instance), kit_(kit), remaking_(remaking) {}
 
   int sampleRate() const override { return static_cast<int>(synthesisRate(hostRate())); }
@@ -52,7 +62,8 @@ class KitSounds final : public PadSoundSource {
 
   void install(int pad, PreparedSample& prepared) override {
     if (remaking_) {
-      if (remaking_[pad]) replacePadSound(instance_.engine, pad, prepared);
+      if (remaking_->chains[pad].present)
+        remaking_->replaced[pad] = replacePadSound(instance_.engine, pad, prepared, remaking_->generation[pad]);
       return;
     }
     if (!installPadSound(instance_.engine, pad, prepared, factoryChokeGroup(static_cast<std::uint32_t>(pad)))) return;
@@ -65,7 +76,7 @@ class KitSounds final : public PadSoundSource {
 
   PluginInstance& instance_;
   int kit_;
-  const bool* remaking_;
+  RemakePlan* remaking_;
   RandomStream noiseBefore_[kPadCount + 1];  // a pad not reached starts a fresh stream
 };
 
@@ -74,13 +85,20 @@ void makeAndInstall(KitSounds& sounds, int pad) {
   if (sounds.make(pad, prepared)) sounds.install(pad, prepared);
 }
 
-// A pad still sounding a studio kit's sound (no file, no chop, no stand-in for a missing file)
-// that was made at another rate.
-bool holdsKitSoundOfAnotherRate(Engine& engine, int pad, int rate) {
-  std::lock_guard<std::mutex> lock(engine.sampleMutex);
+// Plans the pad when it still sounds a studio kit's sound (no file, no chop, no stand-in for a
+// missing file) made at another rate, with its chain and generation as they stand.
+void planRemake(Engine& engine, int pad, int rate, RemakePlan& plan) {
+  std::unique_lock<std::mutex> lock;
+  if (!lockSampleMutex(engine, lock)) return;
   const PadSample& sample = engine.pads[pad].sample;
-  return sample.sourcePath.empty() && sample.origin.cut.end == 0 && !sample.fileMissing && !sample.left.empty() &&
-         sample.sampleRate != rate;
+  if (!sample.sourcePath.empty() || sample.origin.cut.end != 0 || sample.fileMissing || sample.left.empty() ||
+      sample.sampleRate == rate)
+    return;
+  PadEditRecords& chain = plan.chains[pad];
+  chain.present = true;
+  chain.count = sample.editCount;
+  std::copy_n(sample.editList, sample.editCount, chain.edits);
+  plan.generation[pad] = engine.pads[pad].sampleGeneration.load();
 }
 
 }  // namespace
@@ -109,28 +127,32 @@ void remakeKitSoundsAtHostRate(PluginInstance& instance) {
   Engine& engine = instance.engine;
   const int rate = static_cast<int>(synthesisRate(engine.mix.hostRate));
   const int kit = instance.currentKit;
-  PadEditRecords chains[kPadCount], kitPassChains[kPadCount];
-  bool inKitPass[kPadCount] = {};
+  RemakePlan plan;
+  PadEditRecords kitPass[kPadCount];
   bool anyInKitPass = false;
   for (int pad = 0; pad < kPadCount; ++pad) {
-    if (!holdsKitSoundOfAnotherRate(engine, pad, rate)) continue;
-    chains[pad].present = true;
-    chains[pad].count = copyPadEdits(engine, pad, chains[pad].edits);
+    planRemake(engine, pad, rate, plan);
+    if (!plan.chains[pad].present) continue;
     if (instance.padKit[pad] == kit) {
-      kitPassChains[pad] = chains[pad];
-      inKitPass[pad] = anyInKitPass = true;
+      kitPass[pad] = plan.chains[pad];
+      anyInKitPass = true;
       continue;
     }
     // Stepped to another kit's sound, which was made alone.
-    bool only[kPadCount] = {};
-    only[pad] = true;
-    KitSounds alone(instance, instance.padKit[pad], only);
-    makeAndInstall(alone, pad);
+    RemakePlan alone;
+    alone.chains[pad].present = true;
+    alone.generation[pad] = plan.generation[pad];
+    KitSounds sounds(instance, instance.padKit[pad], &alone);
+    makeAndInstall(sounds, pad);
+    plan.replaced[pad] = alone.replaced[pad];
   }
   if (anyInKitPass) {
-    KitSounds sounds(instance, kit, inKitPass);
-    installSoundsWithEdits(kitPassChains, sounds);
+    KitSounds sounds(instance, kit, &plan);
+    for (int pad = 0; pad < kPadCount; ++pad)
+      if (!kitPass[pad].present) plan.chains[pad].present = false;  // not the kit pass's to install
+    installSoundsWithEdits(kitPass, sounds);
   }
   // The chains of the pads made alone, and of any the kit pass could not finish.
-  restorePadEdits(engine, chains);
+  for (int pad = 0; pad < kPadCount; ++pad) plan.chains[pad].present = plan.replaced[pad];
+  restorePadEdits(engine, plan.chains);
 }
