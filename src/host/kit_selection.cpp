@@ -35,28 +35,32 @@ struct RemakePlan {
   bool replaced[kPadCount] = {};
 };
 
-// A kit's sounds, each pad's noise carrying on from where the pad before it left the stream.
-// Synthesis runs on the caller's thread before the guard is taken; the install only swaps.
+// Where a pad's noise begins: on its kit's stream, after the pads before it (a kit change), or
+// on a stream of its own (one pad's sound from a kit).
+enum class PadNoise { kitStream, fresh };
+
+// A kit's sounds. Synthesis runs on the caller's thread before the guard is taken; the install
+// only swaps.
 class KitSounds final : public PadSoundSource {
  public:
   // `remaking`: only the pads it plans take their sound, made again at the host rate, and keep
   // their settings; null: every pad takes its sound as a kit change gives it.
-  KitSounds(PluginInstance& instance, int kit, RemakePlan* remaking = nullptr)
-      : instance_(instance), kit_(kit), remaking_(remaking) {}
+  KitSounds(PluginInstance& instance, int kit, PadNoise noise, RemakePlan* remaking = nullptr)
+      : instance_(instance), kit_(kit), noise_(noise), remaking_(remaking) {}
 
   int sampleRate() const override { return static_cast<int>(synthesisRate(hostRate())); }
   std::size_t frames(int pad) const override { return padSoundFrames(static_cast<std::uint32_t>(pad), kit_, hostRate()); }
 
   bool make(int pad, PreparedSample& prepared) override {
-    // The next pad goes on from where this one left the stream, made or not.
-    RandomStream& noise = noiseBefore_[pad + 1];
-    noise = noiseBefore_[pad];
+    RandomStream noise = noiseBefore(pad);
     try {
       PadSound sound = renderPadSound(static_cast<std::uint32_t>(pad), kit_, hostRate(), noise);
       prepared = prepareSample(sound);
     } catch (const std::bad_alloc&) {
       return false;  // out of memory: the pad keeps the sound it has
     }
+    noiseAfter_[pad] = noise;
+    madeAfter_[pad] = true;
     return true;
   }
 
@@ -74,10 +78,21 @@ class KitSounds final : public PadSoundSource {
  private:
   float hostRate() const { return instance_.engine.mix.hostRate; }
 
+  // Where the pad before left the stream when it was made just now, else counted from the start.
+  RandomStream noiseBefore(int pad) const {
+    if (noise_ == PadNoise::fresh || pad == 0) return {};
+    if (madeAfter_[pad - 1]) return noiseAfter_[pad - 1];
+    std::uint64_t draws = 0;
+    for (int before = 0; before < pad; ++before) draws += padNoiseDraws(static_cast<std::uint32_t>(before), kit_, hostRate());
+    return randomStreamAfter(draws);
+  }
+
   PluginInstance& instance_;
   int kit_;
+  PadNoise noise_;
   RemakePlan* remaking_;
-  RandomStream noiseBefore_[kPadCount + 1];  // a pad not reached starts a fresh stream
+  RandomStream noiseAfter_[kPadCount];
+  bool madeAfter_[kPadCount] = {};
 };
 
 void makeAndInstall(KitSounds& sounds, int pad) {
@@ -105,21 +120,21 @@ void planRemake(Engine& engine, int pad, int rate, RemakePlan& plan) {
 
 void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit) {
   if (pad >= kPadCount) return;
-  KitSounds sounds(instance, clampKit(kit));
+  KitSounds sounds(instance, clampKit(kit), PadNoise::fresh);
   makeAndInstall(sounds, static_cast<int>(pad));
 }
 
 void selectKit(PluginInstance& instance, int kit) {
   const int selected = clampKit(kit);
   instance.currentKit = selected;
-  KitSounds sounds(instance, selected);
+  KitSounds sounds(instance, selected, PadNoise::kitStream);
   for (int pad = 0; pad < kPadCount; ++pad) makeAndInstall(sounds, pad);
 }
 
 void selectKitWithEdits(PluginInstance& instance, int kit, const PadEditRecords (&edits)[kPadCount]) {
   const int selected = clampKit(kit);
   instance.currentKit = selected;
-  KitSounds sounds(instance, selected);
+  KitSounds sounds(instance, selected, PadNoise::kitStream);
   installSoundsWithEdits(edits, sounds);
 }
 
@@ -142,12 +157,12 @@ void remakeKitSoundsAtHostRate(PluginInstance& instance) {
     RemakePlan alone;
     alone.chains[pad].present = true;
     alone.generation[pad] = plan.generation[pad];
-    KitSounds sounds(instance, instance.padKit[pad], &alone);
+    KitSounds sounds(instance, instance.padKit[pad], PadNoise::fresh, &alone);
     makeAndInstall(sounds, pad);
     plan.replaced[pad] = alone.replaced[pad];
   }
   if (anyInKitPass) {
-    KitSounds sounds(instance, kit, &plan);
+    KitSounds sounds(instance, kit, PadNoise::kitStream, &plan);
     for (int pad = 0; pad < kPadCount; ++pad)
       if (!kitPass[pad].present) plan.chains[pad].present = false;  // not the kit pass's to install
     installSoundsWithEdits(kitPass, sounds);

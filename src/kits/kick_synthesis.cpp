@@ -57,6 +57,8 @@ KickSettings kickSettings(const StudioKit& kit, float fs) {
   return settings;
 }
 
+std::uint64_t kickNoiseDraws(const KickSettings& settings) { return std::min(settings.frames, settings.clickFrames); }
+
 void renderKick(const KickSettings& settings, float fs, std::span<float> left, std::span<float> right,
                 RandomStream& noise) {
   SinePhase body;

@@ -47,7 +47,24 @@ void addNoiseHits(float& sum, HitList& list, float t, float decayRate, float lev
   forActiveHits(list, t, [&](float d) { sum += whiteNoise(noise) * std::exp(-decayRate * d) * level; });
 }
 
+// One per frame and hit sounding in any of `lists`.
+template <std::size_t Lists>
+std::uint64_t hitFrames(float fs, std::uint32_t frames, HitList (&&lists)[Lists]) {
+  std::uint64_t draws = 0;
+  for (std::uint32_t i = 0; i < frames; ++i)
+    for (HitList& list : lists) forActiveHits(list, frameTime(i, fs), [&](float) { ++draws; });
+  return draws;
+}
+
 }  // namespace
+
+std::uint64_t breakLoopNoiseDraws(float fs, std::uint32_t frames) {
+  return hitFrames(fs, frames, {HitList{kBreakSnares, kSnareWindow}, HitList{kBreakHats, kHatWindow}});
+}
+
+std::uint64_t percLoopNoiseDraws(float fs, std::uint32_t frames) {
+  return hitFrames(fs, frames, {HitList{kPercHits, kPercWindow}});
+}
 
 void renderBreakLoop(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
   HitList kicks{kBreakKicks, kKickWindow};

@@ -30,6 +30,9 @@ float synthesisRate(float hostRate);
 PadSound renderPadSound(std::uint32_t pad, int kit, float hostRate, RandomStream& noise);
 // The frames renderPadSound gives that pad, known before it is rendered.
 std::uint32_t padSoundFrames(std::uint32_t pad, int kit, float hostRate);
+// The noise values it draws, known as well: a pad of a kit can be made before the pads ahead of
+// it in the stream, from randomStreamAfter(the draws of those pads).
+std::uint64_t padNoiseDraws(std::uint32_t pad, int kit, float hostRate);
 
 // The choke group a pad of every kit starts in: the two hats choke each other.
 constexpr int factoryChokeGroup(std::uint32_t pad) { return pad == 4 || pad == 5 ? 1 : 0; }

@@ -54,6 +54,18 @@ constexpr float kClapBurstStarts[kClapBurstCount] = {0.0f, 0.011f, 0.023f, 0.036
 
 }  // namespace
 
+std::uint64_t noNoiseDraws(float, std::uint32_t) { return 0; }
+std::uint64_t oneNoiseDrawPerFrame(float, std::uint32_t frames) { return frames; }
+std::uint64_t twoNoiseDrawsPerFrame(float, std::uint32_t frames) { return 2 * std::uint64_t{frames}; }
+
+// Two a frame for every burst begun.
+std::uint64_t clapNoiseDraws(float fs, std::uint32_t frames) {
+  std::uint64_t draws = 0;
+  for (std::uint32_t i = 0; i < frames; ++i)
+    for (float start : kClapBurstStarts) draws += frameTime(i, fs) < start ? 0 : 2;
+  return draws;
+}
+
 void renderClap(const StudioKit&, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
   for (std::uint32_t i = 0; i < frameCountOf(left); ++i) {
     const float t = frameTime(i, fs);

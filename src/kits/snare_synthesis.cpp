@@ -60,6 +60,8 @@ SnareSettings snareSettings(const StudioKit& kit, float fs) {
   return settings;
 }
 
+std::uint64_t snareNoiseDraws(const SnareSettings& settings) { return 2 * std::uint64_t{settings.frames}; }
+
 void renderSnare(const SnareSettings& settings, float fs, std::span<float> left, std::span<float> right, RandomStream& noise) {
   SinePhase body;
   SinePhase overtone;

@@ -25,4 +25,6 @@ struct SnareSettings {
 
 SnareSettings snareSettings(const StudioKit& kit, float fs);
 
+// The noise renderSnare draws: one a frame for each channel.
+std::uint64_t snareNoiseDraws(const SnareSettings& settings);
 void renderSnare(const SnareSettings& settings, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);

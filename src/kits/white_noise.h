@@ -19,8 +19,23 @@ struct SharedRandomStream {
   std::atomic<std::uint32_t> state{1};
 };
 
+constexpr std::uint32_t kRandomMultiplier = 214013u;
+constexpr std::uint32_t kRandomIncrement = 2531011u;
+
 // Unsigned arithmetic wraps modulo 2^32.
-constexpr std::uint32_t nextRandomState(std::uint32_t state) { return state * 214013u + 2531011u; }
+constexpr std::uint32_t nextRandomState(std::uint32_t state) { return state * kRandomMultiplier + kRandomIncrement; }
+
+// A stream started at state 1 after `draws` draws, without drawing them: a step is the map
+// s -> a s + c, whose powers of two compose by squaring (twice is a^2 s + (a + 1) c).
+constexpr RandomStream randomStreamAfter(std::uint64_t draws) {
+  std::uint32_t multiplier = kRandomMultiplier, increment = kRandomIncrement, state = 1;
+  for (; draws > 0; draws >>= 1) {
+    if (draws & 1) state = state * multiplier + increment;
+    increment *= multiplier + 1;
+    multiplier *= multiplier;
+  }
+  return {state};
+}
 constexpr int randomValueOf(std::uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFFu); }
 
 // Next value 0..32767.

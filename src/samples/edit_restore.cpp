@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <numeric>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -170,33 +171,36 @@ void computeJobs(std::vector<RestoreJob>& jobs) {
   replayJobs(order, helpers, carriers, [](RestoreJob&) { return true; }, [] {});
 }
 
-// The caller's part of a kit change with edits: the sounds, made in order, each announced to the
+// The caller's part of a kit change with edits: the sounds, made in `order`, each announced to the
 // threads waiting to replay its chain as soon as it is there.
 struct ShieldedMaking {
   PadSoundSource& source;
+  const int (&order)[kPadCount];
   std::vector<PreparedSample>& sounds;
   bool (&madeWell)[kPadCount];
-  std::atomic<int>& made;
+  std::atomic<int>& made;  // how many of `order` are made
   bool threw = false;
   void run() {
-    for (int pad = made.load(); pad < kPadCount; ++pad) {
+    for (int position = made.load(); position < kPadCount; ++position) {
+      const int pad = order[position];
       madeWell[pad] = source.make(pad, sounds[static_cast<std::size_t>(pad)]);
-      made.store(pad + 1);
+      made.store(position + 1);
       made.notify_all();
     }
   }
 };
 
 // Makes and installs the sounds as installSoundsWithEdits says, as far as it can without a fault;
-// the pads from the one that faulted on are left to the caller, who makes them again. The number
-// of pads dealt with.
-int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& source) {
+// the pads left (the one that faulted and those to be made after it) are not `dealtWith`, for the
+// caller to make again.
+void makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& source, bool (&dealtWith)[kPadCount]) {
   std::vector<PreparedSample> sounds(kPadCount);
   std::vector<RestoreJob> jobs;
   CarrierSines carriers;
   const int sampleRate = source.sampleRate();
   std::size_t frames[kPadCount];
-  std::size_t frameEdits = 0;
+  std::size_t frameEdits[kPadCount] = {};
+  std::size_t allFrameEdits = 0;
   for (int pad = 0; pad < kPadCount; ++pad) {
     frames[pad] = source.frames(pad);
     if (!pads[pad].present) continue;
@@ -205,11 +209,22 @@ int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sourc
     job.chain = listedChain(pads[pad]);
     if (job.chain.count == 0) continue;
     requireCarriers(carriers, sampleRate, frames[pad], job.chain);
-    frameEdits += frames[pad] * static_cast<std::size_t>(job.chain.count);
+    frameEdits[pad] = frames[pad] * static_cast<std::size_t>(job.chain.count);
+    allFrameEdits += frameEdits[pad];
     jobs.push_back(job);
   }
-  std::vector<RestoreJob*> order;
-  for (RestoreJob& job : jobs) order.push_back(&job);  // in the order the sounds come
+  // The longest replays first, so that none is left to run on after the last sound is made; the
+  // sounds come in the same order.
+  int order[kPadCount];
+  std::iota(std::begin(order), std::end(order), 0);
+  std::stable_sort(std::begin(order), std::end(order), [&](int a, int b) { return frameEdits[a] > frameEdits[b]; });
+  int positionOf[kPadCount];
+  for (int position = 0; position < kPadCount; ++position) positionOf[order[position]] = position;
+  RestoreJob* jobOf[kPadCount] = {};
+  for (RestoreJob& job : jobs) jobOf[job.pad] = &job;
+  std::vector<RestoreJob*> jobOrder;
+  for (int pad : order)
+    if (jobOf[pad]) jobOrder.push_back(jobOf[pad]);
   bool madeWell[kPadCount] = {};
   std::atomic<int> made{0};
   int faultedAt = kPadCount;
@@ -217,7 +232,7 @@ int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sourc
   // (it could only come from a source that broke its word) is left for restorePadEdits. The
   // sound's working copy is replayed over in place.
   auto soundMade = [&](RestoreJob& job) {
-    for (int seen = made.load(); seen <= job.pad; seen = made.load()) made.wait(seen);
+    for (int seen = made.load(); seen <= positionOf[job.pad]; seen = made.load()) made.wait(seen);
     PreparedSample& sound = sounds[static_cast<std::size_t>(job.pad)];
     job.source = {&sound.pristineLeft, &sound.pristineRight, sound.sampleRate};
     if (!madeWell[job.pad] || sound.sampleRate != sampleRate || job.source.frames() > frames[job.pad]) return false;
@@ -227,7 +242,7 @@ int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sourc
     return true;
   };
   auto makeSounds = [&] {
-    ShieldedMaking making{source, sounds, madeWell, made};
+    ShieldedMaking making{source, order, sounds, madeWell, made};
     ShieldFault fault;
     if (runShielded(making, fault)) return;
     if (fault.code == kStackOverflowCode) restoreStackGuard();
@@ -236,29 +251,26 @@ int makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sourc
     made.notify_all();
   };
   // The caller makes the sounds meanwhile, so every job may have a helper of its own.
-  replayJobs(order, helpersFor(frameEdits, static_cast<int>(order.size())), carriers, soundMade, makeSounds);
-  RestoreJob* const* nextJob = order.data();
-  RestoreJob* const* const lastJob = order.data() + order.size();
-  for (int pad = 0; pad < faultedAt; ++pad) {
+  replayJobs(jobOrder, helpersFor(allFrameEdits, static_cast<int>(jobOrder.size())), carriers, soundMade, makeSounds);
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    if (positionOf[pad] >= faultedAt) continue;
     PreparedSample& sound = sounds[static_cast<std::size_t>(pad)];
-    const bool hasJob = nextJob != lastJob && (*nextJob)->pad == pad;
-    RestoreJob* job = hasJob ? *nextJob++ : nullptr;
-    if (!madeWell[pad]) continue;
-    if (job && job->computed) {
+    RestoreJob* job = jobOf[pad];
+    if (madeWell[pad] && job && job->computed) {
       sound.left.swap(job->working.left);
       sound.right.swap(job->working.right);
       std::copy_n(job->chain.edits, job->chain.count, sound.editList);
       sound.editCount = job->chain.count;
-    } else if (job && job->copied) {
+    } else if (madeWell[pad] && job && job->copied) {
       // Its copy went to a replay that did not finish: back to the pristine frames, in its own room.
       job->working.left.assign(sound.pristineLeft.begin(), sound.pristineLeft.end());
       job->working.right.assign(sound.pristineRight.begin(), sound.pristineRight.end());
       sound.left.swap(job->working.left);
       sound.right.swap(job->working.right);
     }
-    source.install(pad, sound);
+    if (madeWell[pad]) source.install(pad, sound);
+    dealtWith[pad] = true;
   }
-  return faultedAt;
 }
 
 }  // namespace
@@ -290,16 +302,16 @@ int restorePadEdits(Engine& engine, const PadEditRecords (&pads)[kPadCount]) {
 }
 
 void installSoundsWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& source) {
-  int dealtWith = 0;
+  bool dealtWith[kPadCount] = {};
   try {
-    dealtWith = makeWithEdits(pads, source);
+    makeWithEdits(pads, source, dealtWith);
   } catch (const std::bad_alloc&) {
-    // No room to work in before any pad was made: the pads are made as a plain kit change makes them.
+    // No room to work in: the pads not yet installed are made as a plain kit change makes them.
   }
   // A fault here is the host shield's, as in any kit change.
-  for (int pad = dealtWith; pad < kPadCount; ++pad) {
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    if (dealtWith[pad]) continue;
     PreparedSample sound;
     if (source.make(pad, sound)) source.install(pad, sound);
   }
 }
-

@@ -20,15 +20,15 @@ struct PadEditRecords {
 // The number of pads changed.
 int restorePadEdits(Engine& engine, const PadEditRecords (&pads)[kPadCount]);
 
-// The new sounds of a kit change, made one after the other (they draw on one noise stream) and
-// put on the pads; every call comes from the thread that called installSoundsWithEdits.
+// The new sounds of a kit change, made one after the other in any order and put on the pads; every
+// call comes from the thread that called installSoundsWithEdits.
 class PadSoundSource {
  public:
   virtual int sampleRate() const = 0;
   // Each pad's length, known before its sound is made.
   virtual std::size_t frames(int pad) const = 0;
-  // Called for the pads in order; called again for the same pad after a fault stopped it, it
-  // starts that pad over. False: the pad keeps the sound it has.
+  // Called for each pad once, in any order; called again for the same pad after a fault stopped
+  // it, it starts that pad over. False: the pad keeps the sound it has.
   virtual bool make(int pad, PreparedSample& sound) = 0;
   // Swaps the sound in, edits and all (inside a PadEditGuard; the old buffers leave in `sound`).
   virtual void install(int pad, PreparedSample& sound) = 0;
@@ -38,7 +38,7 @@ class PadSoundSource {
 };
 
 // A kit change that brings a saved state's chains with it: while the caller's thread makes the
-// sixteen sounds, the other threads replay each present pad's chain over its new sound as soon as
-// that is made, and every pad is then installed with its edits. A pad whose chain could not be
+// sixteen sounds, longest chain first, the other threads replay each present pad's chain over its
+// new sound as soon as that is made, and every pad is then installed with its edits. A pad whose chain could not be
 // computed that way gets its sound alone, for restorePadEdits to finish.
 void installSoundsWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& source);

@@ -17,6 +17,8 @@ float synthesisRate(float) { return 44100.0f; }
 
 std::uint32_t padSoundFrames(std::uint32_t pad, int, float) { return pad < kKitPadCount ? kQuickFrames : 0; }
 
+std::uint64_t padNoiseDraws(std::uint32_t, int, float) { return 0; }
+
 PadSound renderPadSound(std::uint32_t pad, int kit, float, RandomStream&) {
   PadSound sound;
   if (pad >= kKitPadCount) return sound;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -216,6 +217,35 @@ TEST_F(PadSynthesis, EverySelectionOfAKitGivesTheSamePads) {
   for (int pad = 0; pad < kPadCount; ++pad) EXPECT_EQ(sample(pad).left, first[static_cast<std::size_t>(pad)]) << pad;
   synthesizePad(*instance, 0, 0);
   EXPECT_EQ(sample(0).left, first[0]) << "the kick starts its kit's stream";
+}
+
+// A pad can be made ahead of the pads before it in its kit's stream: the stream jumps to where a
+// number of draws leaves it, and every pad draws exactly what padNoiseDraws says, at every rate.
+TEST(PadNoise, EachPadDrawsWhatItsCountSays) {
+  RandomStream stepped;
+  const std::uint64_t jumps[] = {0, 1, 2, 3, 7, 1000, 65535, 65536, 100003};
+  for (std::uint64_t draws = 0; draws <= jumps[std::size(jumps) - 1]; ++draws) {
+    if (std::find(std::begin(jumps), std::end(jumps), draws) != std::end(jumps)) {
+      EXPECT_EQ(randomStreamAfter(draws).state, stepped.state) << draws;
+    }
+    nextRandom(stepped);
+  }
+  constexpr std::uint64_t kBefore = 12345;
+  for (const float rate : {44100.0f, 48000.0f, 96000.0f, 16000.0f}) {
+    for (std::uint32_t pad = 0; pad < kKitPadCount; ++pad) {
+      // The kick's and snare's lengths and clicks follow the kit: all of them at 44.1 kHz.
+      std::vector<int> kits = {0, 9, 10, 72, 131, 319};
+      if (pad < 2 && rate == 44100.0f)
+        for (int kit = 0; kit < static_cast<int>(kKitCount); ++kit) kits.push_back(kit);
+      for (const int kit : kits) {
+        RandomStream noise = randomStreamAfter(kBefore);
+        renderPadSound(pad, kit, rate, noise);
+        ASSERT_EQ(noise.state, randomStreamAfter(kBefore + padNoiseDraws(pad, kit, rate)).state)
+            << "pad " << pad << ", kit " << kit << ", rate " << rate;
+      }
+    }
+  }
+  EXPECT_EQ(padNoiseDraws(16, 0, 44100.0f), 0u);
 }
 
 TEST_F(PadSynthesis, NoiseDiffersBetweenChannelsAndAlongTheSound) {

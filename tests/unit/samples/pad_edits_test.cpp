@@ -180,17 +180,19 @@ TEST_F(PadEdits, ARestoreOfManyPadsMatchesTheEditsMadeLive) {
 namespace {
 
 // Sounds whose making can be watched: each pad's its own sine, `faultAt` throws the first time that
-// pad is made, and `longerAt` comes out longer than it said it would.
+// pad is made, and `longerAt` comes out longer than it said it would. `sequence`: the pads as made.
 class TestSounds final : public PadSoundSource {
  public:
   explicit TestSounds(Engine& engine) : engine_(engine) {}
   int faultAt = -1;
   int longerAt = -1;
   int made[kPadCount] = {};
+  std::vector<int> sequence;
 
   int sampleRate() const override { return 44100; }
   std::size_t frames(int pad) const override { return 2000 + 300 * static_cast<std::size_t>(pad); }
   bool make(int pad, PreparedSample& sound) override {
+    sequence.push_back(pad);
     if (++made[pad] == 1 && pad == faultAt) throw std::runtime_error("a synthesis fault");
     sound = soundOf(pad);
     return true;
@@ -228,9 +230,10 @@ void listChains(PadEditRecords (&pads)[kPadCount]) {
 }  // namespace
 
 // A kit change with its chains gives each pad the sound and chain it would have had from the sound
-// alone and its edits pushed one by one. A fault while making a pad leaves it and the pads after it
-// to be made again without their chains, and a sound that came out longer than said is not
-// replayed over carriers too short for it: restorePadEdits then finishes those alike.
+// alone and its edits pushed one by one, the longest chains made first. A fault while making a pad
+// leaves it and the pads to be made after it to be made again without their chains, and a sound
+// that came out longer than said is not replayed over carriers too short for it: restorePadEdits
+// then finishes those alike.
 TEST_F(PadEdits, SoundsMadeWithTheirChainsMatchTheEditsMadeLive) {
   PadEditRecords pads[kPadCount];
   listChains(pads);
@@ -245,12 +248,19 @@ TEST_F(PadEdits, SoundsMadeWithTheirChainsMatchTheEditsMadeLive) {
       ASSERT_TRUE(pushPadEdit(live->engine, pad, pads[pad].edits[i]));
   }
   installSoundsWithEdits(pads, sounds);
+  ASSERT_EQ(sounds.sequence.front(), 15) << "the longest chain's sound comes first";
+  bool left[kPadCount] = {};
+  const auto fault = std::find(sounds.sequence.begin(), sounds.sequence.end(), sounds.faultAt);
+  ASSERT_GT(fault - sounds.sequence.begin(), 4) << "some chains were replayed before the fault";
+  for (auto pad = fault; pad != sounds.sequence.end(); ++pad) left[*pad] = true;
+  int leftOver = 0;
   for (int pad = 0; pad < kPadCount; ++pad) {
     SCOPED_TRACE(pad);
     const PadSample& sample = instance->engine.pads[pad].sample;
     EXPECT_EQ(sounds.made[pad], pad == sounds.faultAt ? 2 : 1);
     EXPECT_EQ(sample.pristineLeft, live->engine.pads[pad].sample.pristineLeft);
-    if (pad >= sounds.faultAt || pad == sounds.longerAt || pad == 9) {
+    if (left[pad] || pad == sounds.longerAt || pad == 9) {
+      leftOver += pads[pad].present ? 1 : 0;
       EXPECT_EQ(sample.editCount, 0);
       EXPECT_EQ(sample.left, sample.pristineLeft);
     } else {
@@ -259,7 +269,8 @@ TEST_F(PadEdits, SoundsMadeWithTheirChainsMatchTheEditsMadeLive) {
       EXPECT_EQ(sample.right, live->engine.pads[pad].sample.right);
     }
   }
-  EXPECT_EQ(restorePadEdits(engine(), pads), 10) << "the pads left over; the others have their chains";
+  EXPECT_GE(leftOver, 4);
+  EXPECT_EQ(restorePadEdits(engine(), pads), leftOver) << "the pads left over; the others have their chains";
   for (int pad = 0; pad < kPadCount; ++pad) {
     SCOPED_TRACE(pad);
     EXPECT_EQ(instance->engine.pads[pad].sample.left, live->engine.pads[pad].sample.left);
