@@ -100,15 +100,18 @@ void makeAndInstall(KitSounds& sounds, int pad) {
   if (sounds.make(pad, prepared)) sounds.install(pad, prepared);
 }
 
-// Plans the pad when it still sounds a studio kit's sound (no file, no chop, no stand-in for a
-// missing file) made at another rate, with its chain and generation as they stand.
+// A studio kit's sound, edited or not: no file, no chop, no stand-in for a missing file.
+bool isKitSound(const PadSample& sample) {
+  return sample.sourcePath.empty() && sample.origin.cut.end == 0 && !sample.fileMissing && !sample.left.empty();
+}
+
+// Plans the pad when it still sounds a kit's sound made at another rate, with its chain and
+// generation as they stand.
 void planRemake(Engine& engine, int pad, int rate, RemakePlan& plan) {
   std::unique_lock<std::mutex> lock;
   if (!lockSampleMutex(engine, lock)) return;
   const PadSample& sample = engine.pads[pad].sample;
-  if (!sample.sourcePath.empty() || sample.origin.cut.end != 0 || sample.fileMissing || sample.left.empty() ||
-      sample.sampleRate == rate)
-    return;
+  if (!isKitSound(sample) || sample.sampleRate == rate) return;
   PadEditRecords& chain = plan.chains[pad];
   chain.present = true;
   chain.count = sample.editCount;
@@ -122,6 +125,13 @@ void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit) {
   if (pad >= kPadCount) return;
   KitSounds sounds(instance, clampKit(kit), PadNoise::fresh);
   makeAndInstall(sounds, static_cast<int>(pad));
+}
+
+int padOwnKit(PluginInstance& instance, int pad) {
+  if (pad < 0 || pad >= kPadCount || instance.padKit[pad] == instance.currentKit) return -1;
+  std::unique_lock<std::mutex> lock;
+  if (!lockSampleMutex(instance.engine, lock)) return -1;
+  return isKitSound(instance.engine.pads[pad].sample) ? instance.padKit[pad].load() : -1;
 }
 
 void selectKit(PluginInstance& instance, int kit) {

@@ -12,6 +12,10 @@ struct PluginInstance;
 // previous sound, settings and padKit entry.
 void synthesizePad(PluginInstance& instance, std::uint32_t pad, int kit);
 
+// The kit of a pad's own sound, chosen for that pad alone (another kit than the current one, not
+// replaced by a file or a chop since); -1 when the pad has none.
+int padOwnKit(PluginInstance& instance, int pad);
+
 // Sets currentKit and resynthesises pads 0..15 in order from one noise stream started afresh, so
 // every selection of a kit gives the same sounds; each pad is installed inside a PadEditGuard.
 void selectKit(PluginInstance& instance, int kit);

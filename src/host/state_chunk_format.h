@@ -10,6 +10,7 @@ constexpr std::size_t kChunkHeaderLength = std::string_view(kChunkHeader).size()
 inline constexpr std::string_view kEqMarker = "|EQ2:";
 inline constexpr std::string_view kSampleEditMarker = "|SFX1:";
 inline constexpr std::string_view kPadFilesMarker = "|SMP1:";  // the files loaded onto pads
+inline constexpr std::string_view kPadKitsMarker = "|KIT1:";   // pads sounding a kit of their own
 constexpr std::size_t kVaultMinimumBytes = 16;
 
 constexpr int kEqGroupCount = 17;  // the master, then pads 0..15

@@ -135,11 +135,26 @@ void applyEq(PluginInstance& instance, const ParsedState& state) {
   }
 }
 
+// Each listed pad's own kit, made as stepping the pad to it makes it; a pad listed again, or
+// out of range with its kit, is skipped, so a text makes sixteen sounds at the most.
+void restorePadKits(PluginInstance& instance, const char* first, const char* end) {
+  ChunkCursor section{first, first};
+  if (!findSection(first, end, kPadKitsMarker, section)) return;
+  bool made[kPadCount] = {};
+  int pad = 0, kit = 0;
+  while (readIntThen(section, ':', pad) && readIntThen(section, ',', kit)) {
+    if (pad < 0 || pad >= kPadCount || made[pad] || kit < 0 || kit >= static_cast<int>(kKitCount)) continue;
+    made[pad] = true;
+    synthesizePad(instance, static_cast<std::uint32_t>(pad), kit);
+  }
+}
+
 void apply(PluginInstance& instance, const ParsedState& state, const char* first, const char* end) {
   if (state.kit >= 0) selectKitWithEdits(instance, state.kit, state.pads);
   applyEq(instance, state);
   applySettingsSections(instance.engine, first, end);
   applyPatternSection(instance.engine, first, end);
+  restorePadKits(instance, first, end);
   // Files before the edits, which replay onto the file's sound; parameters last, over both.
   ChunkCursor files{first, first};
   if (findSection(first, end, kPadFilesMarker, files))

@@ -4,6 +4,7 @@
 #include "engine/eq_addressing.h"
 #include "samples/pad_edits.h"
 #include "shared/decimal_text.h"
+#include "host/kit_selection.h"
 #include "host/pattern_section.h"
 #include "host/plugin_instance.h"
 #include "host/settings_sections.h"
@@ -68,6 +69,19 @@ void appendSampleEditSection(std::string& text, Engine& engine) {
   }
 }
 
+// "pad:kit," for each pad with a kit of its own.
+void appendPadKitSection(std::string& text, PluginInstance& instance) {
+  text += kPadKitsMarker;
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    const int kit = padOwnKit(instance, pad);
+    if (kit < 0) continue;
+    appendInteger(text, pad);
+    text += ':';
+    appendInteger(text, kit);
+    text += ',';
+  }
+}
+
 }  // namespace
 
 void buildStateChunk(PluginInstance& instance, std::string& text, ChunkForm form) {
@@ -79,6 +93,7 @@ void buildStateChunk(PluginInstance& instance, std::string& text, ChunkForm form
   appendEqSection(text, instance);
   if (form == ChunkForm::Project) appendSampleEditSection(text, instance.engine);
   appendSettingsSections(text, instance.engine);
+  appendPadKitSection(text, instance);
   text += kPadFilesMarker;
   appendPadFilesText(instance.engine, instance.library, text);
   appendPatternSection(text, instance.engine);

@@ -29,12 +29,14 @@ std::size_t countOf(const std::string& text, char c) { return static_cast<std::s
 // Everything a reader may change, as the writer sees it.
 std::string stateOf(ChunkHost& host) { return host.getChunk(); }
 
-// The non-default state of a working session: a kit, a dozen parameters, EQ bands added, moved and
-// retuned, three sample edits, an edited groove and the settings the parameters do not carry.
+// The non-default state of a working session: a kit, a pad stepped to another kit's sound, a dozen
+// parameters, EQ bands added, moved and retuned, three sample edits, an edited groove and the
+// settings the parameters do not carry.
 void makeSession(ChunkHost& host) {
   PluginInstance& instance = host.instance();
   Engine& engine = instance.engine;
   host.dispatch(effSetProgram, 0, 12, nullptr);
+  synthesizePad(instance, 7, 40);
   const std::pair<int, float> parameters[] = {
       {kParamMstrVol, 0.7f}, {kParamMagic, 0.35f}, {kParamSwing, 0.2f}, {kParamSCRatio, 0.9f},
       {padParameterIndex(kPadVol, 0), 0.8f}, {padParameterIndex(kPadPan, 1), 0.3f},
@@ -77,7 +79,7 @@ TEST(StateChunk, ANewInstanceWritesTheFactoryState) {
   for (int group = 0; group < 17; ++group) eqSection += kDefaultEqGroup;
   EXPECT_EQ(text.substr(eq, eqSection.size()), eqSection);
   const std::string rest = "|SFX1:0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0|SEQ1:0,0,3,0,0,1,65535"
-                           "|DLY1:0,3,0.42000,1,0.30000,0.50000,0.35000|OUT1:2|SMP1:|PAT1:";
+                           "|DLY1:0,3,0.42000,1,0.30000,0.50000,0.35000|OUT1:2|KIT1:|SMP1:|PAT1:";
   EXPECT_EQ(text.substr(eq + eqSection.size()), rest);
   // The kit's voices, as the kit sets them: pad 1's Vol is 0.9 / 1.5.
   EXPECT_NE(text.find(",0.59999996,0.59999996,"), std::string::npos);
@@ -177,12 +179,28 @@ TEST(StateChunk, ASavedSessionReloadsBitIdentically) {
   EXPECT_GT(peak, 0.1f);
   EXPECT_EQ(loaded.instance().engine.pads[0].chokeGroup, saved.instance().engine.pads[0].chokeGroup);
   EXPECT_EQ(loaded.instance().engine.pads[4].chokeGroup, 1) << "the hats keep their choke group";
+  EXPECT_NE(text.find("|KIT1:7:40,|"), std::string::npos) << "pad 7 keeps its own kit";
+  EXPECT_EQ(loaded.instance().engine.pads[7].sample.left, saved.instance().engine.pads[7].sample.left);
+}
+
+// Each pad takes the first kit listed for it; pads and kits out of range are skipped.
+TEST(StateChunk, PadKitsAreReadWithinTheirRanges) {
+  ChunkHost host;
+  std::string text = host.getChunk();
+  const std::string marker = "|KIT1:";
+  text.insert(text.find(marker) + marker.size(), "3:40,3:41,-1:5,16:5,4:320,5:-2,6:7");
+  ASSERT_EQ(host.setChunk(text), 1);
+  ChunkHost alone;
+  synthesizePad(alone.instance(), 3, 40);
+  EXPECT_EQ(host.instance().engine.pads[3].sample.left, alone.instance().engine.pads[3].sample.left);
+  for (int pad = 0; pad < kPadCount; ++pad) EXPECT_EQ(host.instance().padKit[pad], pad == 3 ? 40 : 0) << pad;
+  EXPECT_NE(host.getChunk().find("|KIT1:3:40,|"), std::string::npos);
 }
 
 // A session whose sounds were made at 44.1 kHz, then played at another rate: the rate change makes
 // the kit's sounds again at it, so the project reopened at that rate (kit made at the rate, in either
-// order of rate and chunk) plays the same samples. Settings, edits, a file and a pad's sound from
-// another kit stay what they were.
+// order of rate and chunk) plays the same samples. Settings, edits and a file stay what they were,
+// and a pad's sound from another kit is made again as that pad alone.
 TEST(StateChunk, ASessionReloadsBitIdenticallyAfterTheRateChanges) {
   for (const float rate : {48000.0f, 96000.0f}) {
     SCOPED_TRACE(rate);
@@ -191,7 +209,6 @@ TEST(StateChunk, ASessionReloadsBitIdenticallyAfterTheRateChanges) {
     PluginInstance& instance = saved.instance();
     ASSERT_EQ(loadFileIntoPad(instance, 2, waveFixture("pcm16_stereo.wav"), -1.0f, LoadSlicing::none),
               WaveStatus::loaded);
-    synthesizePad(instance, 7, 40);
     ASSERT_TRUE(pushPadEdit(instance.engine, 7, SampleEdit{kEditReverse, 0, 0.0f, 0.0f}));
     const std::string text = saved.getChunk();
     const std::vector<float> file = instance.engine.pads[2].sample.left;
@@ -212,11 +229,6 @@ TEST(StateChunk, ASessionReloadsBitIdenticallyAfterTheRateChanges) {
     ASSERT_EQ(rateFirst.setChunk(text), 1);
     ASSERT_EQ(chunkFirst.setChunk(text), 1);
     chunkFirst.setSampleRate(rate);
-    for (ChunkHost* loaded : {&rateFirst, &chunkFirst}) {
-      // The project does not hold pad 7's kit: it comes back as the saved one was made.
-      synthesizePad(loaded->instance(), 7, 40);
-      ASSERT_TRUE(pushPadEdit(loaded->instance().engine, 7, SampleEdit{kEditReverse, 0, 0.0f, 0.0f}));
-    }
     // The rate once more, as a host sets it when it starts playing: it settles every glide.
     for (ChunkHost* host : {&saved, &rateFirst, &chunkFirst}) host->setSampleRate(rate);
     const std::uint64_t expected = saved.renderHash(3.0);
