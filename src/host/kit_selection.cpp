@@ -29,9 +29,9 @@ PreparedSample prepareSample(PadSound& sound) {
 
 // The pads a rate change makes again, as they stood when looked at.
 struct RemakePlan {
-  bool remake[kPadCount] = {};
+  bool remake[kPadCount] = {};                // the pads this pass installs
   std::uint32_t generation[kPadCount] = {};  // a pad changed since keeps what it has
-  PadEditRecords chains[kPadCount];           // present: the pad is to be made again
+  PadEditRecords chains[kPadCount];           // present: the pad needs making again
   bool replaced[kPadCount] = {};
 };
 
@@ -66,7 +66,7 @@ class KitSounds final : public PadSoundSource {
 
   void install(int pad, PreparedSample& prepared) override {
     if (remaking_) {
-      if (remaking_->chains[pad].present)
+      if (remaking_->remake[pad])
         remaking_->replaced[pad] = replacePadSound(instance_.engine, pad, prepared, remaking_->generation[pad]);
       return;
     }
@@ -160,12 +160,12 @@ void remakeKitSoundsAtHostRate(PluginInstance& instance) {
     if (!plan.chains[pad].present) continue;
     if (instance.padKit[pad] == kit) {
       kitPass[pad] = plan.chains[pad];
-      anyInKitPass = true;
+      plan.remake[pad] = anyInKitPass = true;
       continue;
     }
     // Stepped to another kit's sound, which was made alone.
     RemakePlan alone;
-    alone.chains[pad].present = true;
+    alone.remake[pad] = true;
     alone.generation[pad] = plan.generation[pad];
     KitSounds sounds(instance, instance.padKit[pad], PadNoise::fresh, &alone);
     makeAndInstall(sounds, pad);
@@ -173,8 +173,6 @@ void remakeKitSoundsAtHostRate(PluginInstance& instance) {
   }
   if (anyInKitPass) {
     KitSounds sounds(instance, kit, PadNoise::kitStream, &plan);
-    for (int pad = 0; pad < kPadCount; ++pad)
-      if (!kitPass[pad].present) plan.chains[pad].present = false;  // not the kit pass's to install
     installSoundsWithEdits(kitPass, sounds);
   }
   // The chains of the pads made alone, and of any the kit pass could not finish.
