@@ -254,21 +254,25 @@ void makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sour
   replayJobs(jobOrder, helpersFor(allFrameEdits, static_cast<int>(jobOrder.size())), carriers, soundMade, makeSounds);
   for (int pad = 0; pad < kPadCount; ++pad) {
     if (positionOf[pad] >= faultedAt) continue;
+    if (!madeWell[pad]) {
+      dealtWith[pad] = true;  // it keeps the sound it has
+      continue;
+    }
     PreparedSample& sound = sounds[static_cast<std::size_t>(pad)];
     RestoreJob* job = jobOf[pad];
-    if (madeWell[pad] && job && job->computed) {
+    if (job && job->computed) {
       sound.left.swap(job->working.left);
       sound.right.swap(job->working.right);
       std::copy_n(job->chain.edits, job->chain.count, sound.editList);
       sound.editCount = job->chain.count;
-    } else if (madeWell[pad] && job && job->copied) {
+    } else if (job && job->copied) {
       // Its copy went to a replay that did not finish: back to the pristine frames, in its own room.
       job->working.left.assign(sound.pristineLeft.begin(), sound.pristineLeft.end());
       job->working.right.assign(sound.pristineRight.begin(), sound.pristineRight.end());
       sound.left.swap(job->working.left);
       sound.right.swap(job->working.right);
     }
-    if (madeWell[pad]) source.install(pad, sound);
+    source.install(pad, sound);
     dealtWith[pad] = true;
   }
 }
