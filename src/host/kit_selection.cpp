@@ -27,11 +27,10 @@ PreparedSample prepareSample(PadSound& sound) {
   return prepared;
 }
 
-// The pads a rate change makes again, as they stood when looked at.
+// The pads one pass of a rate change installs, as they stood when looked at.
 struct RemakePlan {
-  bool remake[kPadCount] = {};                // the pads this pass installs
+  bool remake[kPadCount] = {};
   std::uint32_t generation[kPadCount] = {};  // a pad changed since keeps what it has
-  PadEditRecords chains[kPadCount];           // present: the pad needs making again
   bool replaced[kPadCount] = {};
 };
 
@@ -79,11 +78,15 @@ class KitSounds final : public PadSoundSource {
   float hostRate() const { return instance_.engine.mix.hostRate; }
 
   // Where the pad before left the stream when it was made just now, else counted from the start.
-  RandomStream noiseBefore(int pad) const {
+  RandomStream noiseBefore(int pad) {
     if (noise_ == PadNoise::fresh || pad == 0) return {};
     if (madeAfter_[pad - 1]) return noiseAfter_[pad - 1];
     std::uint64_t draws = 0;
-    for (int before = 0; before < pad; ++before) draws += padNoiseDraws(static_cast<std::uint32_t>(before), kit_, hostRate());
+    for (int before = 0; before < pad; ++before) {
+      if (!counted_[before]) draws_[before] = padNoiseDraws(static_cast<std::uint32_t>(before), kit_, hostRate());
+      counted_[before] = true;
+      draws += draws_[before];
+    }
     return randomStreamAfter(draws);
   }
 
@@ -93,6 +96,8 @@ class KitSounds final : public PadSoundSource {
   RemakePlan* remaking_;
   RandomStream noiseAfter_[kPadCount];
   bool madeAfter_[kPadCount] = {};
+  std::uint64_t draws_[kPadCount] = {};  // each pad's noise, counted once when first needed
+  bool counted_[kPadCount] = {};
 };
 
 void makeAndInstall(KitSounds& sounds, int pad) {
@@ -105,18 +110,17 @@ bool isKitSound(const PadSample& sample) {
   return sample.sourcePath.empty() && sample.origin.cut.end == 0 && !sample.fileMissing && !sample.left.empty();
 }
 
-// Plans the pad when it still sounds a kit's sound made at another rate, with its chain and
-// generation as they stand.
-void planRemake(Engine& engine, int pad, int rate, RemakePlan& plan) {
+// When the pad still sounds a kit's sound made at another rate: its chain and generation as they
+// stand, `chain` present.
+void lookForRemake(Engine& engine, int pad, int rate, PadEditRecords& chain, std::uint32_t& generation) {
   std::unique_lock<std::mutex> lock;
   if (!lockSampleMutex(engine, lock)) return;
   const PadSample& sample = engine.pads[pad].sample;
   if (!isKitSound(sample) || sample.sampleRate == rate) return;
-  PadEditRecords& chain = plan.chains[pad];
   chain.present = true;
   chain.count = sample.editCount;
   std::copy_n(sample.editList, sample.editCount, chain.edits);
-  plan.generation[pad] = engine.pads[pad].sampleGeneration.load();
+  generation = engine.pads[pad].sampleGeneration.load();
 }
 
 }  // namespace
@@ -152,30 +156,32 @@ void remakeKitSoundsAtHostRate(PluginInstance& instance) {
   Engine& engine = instance.engine;
   const int rate = static_cast<int>(synthesisRate(engine.mix.hostRate));
   const int kit = instance.currentKit;
-  RemakePlan plan;
-  PadEditRecords kitPass[kPadCount];
-  bool anyInKitPass = false;
+  PadEditRecords chains[kPadCount], kitPassChains[kPadCount];
+  RemakePlan kitPass;
+  bool replaced[kPadCount] = {};
   for (int pad = 0; pad < kPadCount; ++pad) {
-    planRemake(engine, pad, rate, plan);
-    if (!plan.chains[pad].present) continue;
+    std::uint32_t generation = 0;
+    lookForRemake(engine, pad, rate, chains[pad], generation);
+    if (!chains[pad].present) continue;
     if (instance.padKit[pad] == kit) {
-      kitPass[pad] = plan.chains[pad];
-      plan.remake[pad] = anyInKitPass = true;
+      kitPassChains[pad] = chains[pad];
+      kitPass.remake[pad] = true;
+      kitPass.generation[pad] = generation;
       continue;
     }
     // Stepped to another kit's sound, which was made alone.
     RemakePlan alone;
     alone.remake[pad] = true;
-    alone.generation[pad] = plan.generation[pad];
+    alone.generation[pad] = generation;
     KitSounds sounds(instance, instance.padKit[pad], PadNoise::fresh, &alone);
     makeAndInstall(sounds, pad);
-    plan.replaced[pad] = alone.replaced[pad];
+    replaced[pad] = alone.replaced[pad];
   }
-  if (anyInKitPass) {
-    KitSounds sounds(instance, kit, PadNoise::kitStream, &plan);
-    installSoundsWithEdits(kitPass, sounds);
+  if (std::find(std::begin(kitPass.remake), std::end(kitPass.remake), true) != std::end(kitPass.remake)) {
+    KitSounds sounds(instance, kit, PadNoise::kitStream, &kitPass);
+    installSoundsWithEdits(kitPassChains, sounds);
   }
   // The chains of the pads made alone, and of any the kit pass could not finish.
-  for (int pad = 0; pad < kPadCount; ++pad) plan.chains[pad].present = plan.replaced[pad];
-  restorePadEdits(engine, plan.chains);
+  for (int pad = 0; pad < kPadCount; ++pad) chains[pad].present = replaced[pad] || kitPass.replaced[pad];
+  restorePadEdits(engine, chains);
 }

@@ -41,6 +41,7 @@ struct ParsedState {
   int eqGroupCount = 0;
   ParsedEqGroup eqGroups[kEqGroupCount];
   PadEditRecords pads[kPadCount];
+  int padKits[kPadCount];  // -1: the pad takes the kit's sound
 };
 
 // The kit number and the parameter list after it; both are skipped when no "number:" follows the
@@ -111,10 +112,40 @@ void parseSampleEdits(const char* first, const char* end, ParsedState& state) {
   }
 }
 
+// The pads' own kits; a pad listed again, or out of range with its kit, is skipped, so a text
+// makes sixteen sounds at the most.
+void parsePadKits(const char* first, const char* end, ParsedState& state) {
+  std::fill(std::begin(state.padKits), std::end(state.padKits), -1);
+  ChunkCursor section{first, first};
+  if (!findSection(first, end, kPadKitsMarker, section)) return;
+  int pad = 0, kit = 0;
+  while (readIntThen(section, ':', pad) && readIntThen(section, ',', kit)) {
+    if (pad < 0 || pad >= kPadCount || state.padKits[pad] >= 0 || kit < 0 || kit >= static_cast<int>(kKitCount))
+      continue;
+    state.padKits[pad] = kit;
+  }
+}
+
 void parse(const char* first, const char* end, ChunkForm form, ParsedState& state) {
   parseKitAndParameters({first + kChunkHeaderLength, end}, state);
   parseEqSection(first, end, state);
   if (form == ChunkForm::Project) parseSampleEdits(first, end, state);
+  parsePadKits(first, end, state);
+}
+
+// The kit with the chains of the pads that sound it; a pad with a kit of its own takes its chain
+// over that sound instead, made as stepping the pad to it makes it.
+void applyKits(PluginInstance& instance, ParsedState& state) {
+  bool listed[kPadCount];
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    listed[pad] = state.pads[pad].present;
+    if (state.padKits[pad] >= 0) state.pads[pad].present = false;
+  }
+  if (state.kit >= 0) selectKitWithEdits(instance, state.kit, state.pads);
+  for (int pad = 0; pad < kPadCount; ++pad) {
+    state.pads[pad].present = listed[pad];
+    if (state.padKits[pad] >= 0) synthesizePad(instance, static_cast<std::uint32_t>(pad), state.padKits[pad]);
+  }
 }
 
 void applyEq(PluginInstance& instance, const ParsedState& state) {
@@ -135,26 +166,11 @@ void applyEq(PluginInstance& instance, const ParsedState& state) {
   }
 }
 
-// Each listed pad's own kit, made as stepping the pad to it makes it; a pad listed again, or
-// out of range with its kit, is skipped, so a text makes sixteen sounds at the most.
-void restorePadKits(PluginInstance& instance, const char* first, const char* end) {
-  ChunkCursor section{first, first};
-  if (!findSection(first, end, kPadKitsMarker, section)) return;
-  bool made[kPadCount] = {};
-  int pad = 0, kit = 0;
-  while (readIntThen(section, ':', pad) && readIntThen(section, ',', kit)) {
-    if (pad < 0 || pad >= kPadCount || made[pad] || kit < 0 || kit >= static_cast<int>(kKitCount)) continue;
-    made[pad] = true;
-    synthesizePad(instance, static_cast<std::uint32_t>(pad), kit);
-  }
-}
-
-void apply(PluginInstance& instance, const ParsedState& state, const char* first, const char* end) {
-  if (state.kit >= 0) selectKitWithEdits(instance, state.kit, state.pads);
+void apply(PluginInstance& instance, ParsedState& state, const char* first, const char* end) {
+  applyKits(instance, state);
   applyEq(instance, state);
   applySettingsSections(instance.engine, first, end);
   applyPatternSection(instance.engine, first, end);
-  restorePadKits(instance, first, end);
   // Files before the edits, which replay onto the file's sound; parameters last, over both.
   ChunkCursor files{first, first};
   if (findSection(first, end, kPadFilesMarker, files))

@@ -80,14 +80,19 @@ EditChain listedChain(const PadEditRecords& records) {
   return chain;
 }
 
+RestoreJob jobFor(int pad, const PadEditRecords& records) {
+  RestoreJob job;
+  job.pad = pad;
+  job.chain = listedChain(records);
+  return job;
+}
+
 std::vector<RestoreJob> restoreJobs(Engine& engine, const PadEditRecords (&pads)[kPadCount]) {
   std::vector<RestoreJob> jobs;
   for (int pad = 0; pad < kPadCount; ++pad) {
     if (!pads[pad].present) continue;
     const PadSample& sample = engine.pads[pad].sample;
-    RestoreJob job;
-    job.pad = pad;
-    job.chain = listedChain(pads[pad]);
+    RestoreJob job = jobFor(pad, pads[pad]);
     // The working buffers are the chain's replay already.
     if (sameChain(job.chain, chainOf(sample))) continue;
     job.source = pristineOf(sample);
@@ -204,9 +209,7 @@ void makeWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& sour
   for (int pad = 0; pad < kPadCount; ++pad) {
     frames[pad] = source.frames(pad);
     if (!pads[pad].present) continue;
-    RestoreJob job;
-    job.pad = pad;
-    job.chain = listedChain(pads[pad]);
+    RestoreJob job = jobFor(pad, pads[pad]);
     if (job.chain.count == 0) continue;
     requireCarriers(carriers, sampleRate, frames[pad], job.chain);
     frameEdits[pad] = frames[pad] * static_cast<std::size_t>(job.chain.count);
