@@ -2,11 +2,13 @@
 // band, and the two entry points around the inline kernel.
 #include "engine/eq/eq.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <utility>
 
 #include "engine/eq/eq_process.h"
+#include "engine/eq/eq_wide.h"
 #include "shared/sample_spans.h"
 
 namespace {
@@ -54,11 +56,6 @@ __m128d recoverBand(Band& band, __m128d x, __m128d y) {
 }
 
 constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
-
-
-}  // namespace
-
-namespace {
 
 template <int N, typename F>
 [[gnu::always_inline]] inline void forEachOf(F&& f) {
@@ -190,6 +187,14 @@ void runGroupOf(EqChain& chain, int first, const __m128d* in, __m128d* out, int 
     runGroupOverPairs<N, false>(chain, first, in, out, frames, checkAfter);
 }
 
+// The next kEqWideBands bands all filter, each with a nonzero b0, as the wide group needs.
+bool runsWide(const EqChain& chain, int first) {
+  if (first + kEqWideBands > chain.runningCount) return false;
+  for (int b = first; b < first + kEqWideBands; ++b)
+    if (chain.runningKind[b] != EqRunFiltered || chain.running[b].b0[0] == 0.0) return false;
+  return true;
+}
+
 }  // namespace
 
 void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
@@ -202,13 +207,27 @@ void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
     run(chain, first, from, to, frames);
     std::swap(from, to);
   };
+  const bool wide = eqWideKernelUsable();
   int first = 0;
-  for (; first + 4 <= chain.runningCount; first += 4) group(first, runGroupOf<4>);
-  switch (chain.runningCount - first) {
-    case 3: group(first, runGroupOf<3>); break;
-    case 2: group(first, runGroupOf<2>); break;
-    case 1: group(first, runGroupOf<1>); break;
-    default: break;
+  while (first < chain.runningCount) {
+    if (wide && runsWide(chain, first)) {
+      if (!runWideGroup(chain.running + first, from, to, frames)) {
+        // Some output not finite: the checked groups from the memory as it was.
+        runGroupOf<4>(chain, first, from, to, frames);
+        std::swap(from, to);
+        runGroupOf<2>(chain, first + 4, from, to, frames);
+      }
+      std::swap(from, to);
+      first += kEqWideBands;
+      continue;
+    }
+    switch (chain.runningCount - first) {
+      case 1: group(first, runGroupOf<1>); break;
+      case 2: group(first, runGroupOf<2>); break;
+      case 3: group(first, runGroupOf<3>); break;
+      default: group(first, runGroupOf<4>); break;
+    }
+    first += std::min(chain.runningCount - first, 4);
   }
   for (int i = 0; i < frames; ++i) pairs[i] = chainOutputOf(from[i]);
 }

@@ -344,6 +344,15 @@ TEST(EqBandList, RestoredCountEnablesExactlyTheSlotsInUse) {
 
 // Chains of every kind a span meets: at rest, shaped, transparent bands mixed with filtering
 // ones, every slot in use; each ends with its bands back at 0 dB, their memory still ringing.
+void shapeEveryBand(EqChain& c, int count) {
+  setEqBandCount(c, count);
+  for (int band = 0; band < count; ++band) {
+    setEqType(c, band, band == 0 ? EqHighPass : (band == count - 1 ? EqLowPass : EqBell));
+    setEqFreq(c, band, 35.0f * static_cast<float>(band + 1));
+    setEqGain(c, band, band % 2 ? 4.0f : -3.5f);
+  }
+}
+
 struct SpanChainCase {
   const char* name;
   void (*shape)(EqChain&);
@@ -366,6 +375,14 @@ const SpanChainCase kSpanChains[] = {
      [](EqChain& c) {
        setEqBandCount(c, kEqSlots);
        for (int band = 0; band < kEqSlots; ++band) setEqGain(c, band, band % 3 ? 2.5f : 0.0f);
+     }},
+    // Runs of six filtering bands take the wide group where the CPU has it; 13 leaves one over.
+    {"EverySlotShaped", [](EqChain& c) { shapeEveryBand(c, kEqSlots); }},
+    {"ThirteenShaped", [](EqChain& c) { shapeEveryBand(c, 13); }},
+    {"WideRunsAmongTransparent",
+     [](EqChain& c) {
+       shapeEveryBand(c, 20);
+       setEqGain(c, 6, 0.0f);
      }},
 };
 
