@@ -72,10 +72,13 @@ def wine_start_failure(result):
     return result.stderr[match.start():].splitlines()[0] if match else None
 
 
-def run_command(command, wine, stdin_text=None):
-    """Runs command once, or under Wine up to WINE_ATTEMPTS times while Wine fails to start it."""
+def run_command(command, wine, stdin_text=None, env=None):
+    """Runs command once, or under Wine up to WINE_ATTEMPTS times while Wine fails to start it; env
+    holds variables added to the environment."""
+    environment = {**os.environ, **env} if env else None
     for attempt in range(1, WINE_ATTEMPTS + 1):
-        result = subprocess.run(command, input=stdin_text, capture_output=True, text=True, timeout=TIMEOUT_SECONDS)
+        result = subprocess.run(command, input=stdin_text, capture_output=True, text=True, timeout=TIMEOUT_SECONDS,
+                                env=environment)
         failure = wine_start_failure(result) if wine else None
         if failure is None or attempt == WINE_ATTEMPTS:
             return result

@@ -16,8 +16,8 @@ DELAY_CHARACTERS = ["KORVEL BBD", "15 IPS TAPE", "OIL-CAN", "12-BIT DIGI", "SHIM
 
 
 class NativeAndWineAgree(unittest.TestCase):
-    def run_to_wav(self, command, out, wine=False):
-        result = korvel_host.run_command([*command, str(out)], wine)
+    def run_to_wav(self, command, out, wine=False, env=None, after=()):
+        result = korvel_host.run_command([*command, str(out), *after], wine, env=env)
         self.assertEqual(result.returncode, 0, result.stderr.strip())
         return wav_file.read_float_wav(out)
 
@@ -57,6 +57,17 @@ class NativeAndWineAgree(unittest.TestCase):
                 wine = self.run_to_wav([*self.wine(), session_exe, *arguments], work / f"delay{delay_type}-wine.wav",
                                        wine=True)
                 self.assert_alike(f"the groove through {character}", native, wine)
+
+    def test_the_plain_eq_agrees_with_the_wide_one(self):
+        """Natively the plain SSE2 EQ, under Wine the widest the CPU runs, with 24 bells on every EQ."""
+        session, session_exe = self.binaries("KORVEL_ENGINE_SESSION", "KORVEL_ENGINE_SESSION_EXE")
+        work = korvel_host.work_dir("agreement")
+        arguments = [str(DELAY_CHARACTERS.index("SHIMMER")), "1"]
+        native = self.run_to_wav([session, *arguments], work / "bands.wav", env={"KORVEL_PLAIN_CPU": "1"},
+                                 after=["24"])
+        wine = self.run_to_wav([*self.wine(), session_exe, *arguments], work / "bands-wine.wav", wine=True,
+                               after=["24"])
+        self.assert_alike("24 bells on every EQ", native, wine)
 
 
 if __name__ == "__main__":

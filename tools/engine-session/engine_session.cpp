@@ -1,8 +1,9 @@
-// engine-session <delay-type 0..4> <magic 0..1> <output.wav>
+// engine-session <delay-type 0..4> <magic 0..1> <output.wav> [<bands 1..24>]
 // Plays 4 bars of the factory groove of kit 0 at 120 BPM through the plug-in's own audio callback,
 // its kick sent to the send delay of the given character, with MAGIC at the given amount, and
-// writes the master pair. Hosts cannot reach the send delay (its sends are set in the editor), so
-// the Linux and the Windows builds of the engine meet here to be compared.
+// writes the master pair; with `bands`, every pad's EQ and the master's run that many bells.
+// Hosts cannot reach the send delay (its sends are set in the editor), so the Linux and the
+// Windows builds of the engine meet here to be compared.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/delay/delay.h"
+#include "engine/eq_addressing.h"
 #include "host/effect_record.h"
 #include "host/parameters.h"
 #include "host/plugin_instance.h"
@@ -41,6 +43,16 @@ void shapeSession(PluginInstance& instance, int delayType, float magic) {
     for (StepCell& step : bar.steps) step.delaySend = 0.7f;
 }
 
+// `count` bells of alternately -3 and +3 dB, 40 Hz apart, on the EQ.
+void shapeEq(EqChain& chain, int count) {
+  setEqBandCount(chain, count);
+  for (int band = 0; band < count; ++band) {
+    setEqType(chain, band, EqBell);
+    setEqFreq(chain, band, 40.0f * static_cast<float>(band + 1));
+    setEqGain(chain, band, band % 2 ? 3.0f : -3.0f);
+  }
+}
+
 template <typename Number>
 bool parseNumber(const char* text, Number low, Number high, Number& value) {
   const char* end = text + std::strlen(text);
@@ -51,11 +63,11 @@ bool parseNumber(const char* text, Number low, Number high, Number& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int delayType = 0;
+  int delayType = 0, bands = 0;
   float magic = 0.0f;
-  if (argc != 4 || !parseNumber(argv[1], 0, kDelayTypeCount - 1, delayType) ||
-      !parseNumber(argv[2], 0.0f, 1.0f, magic)) {
-    std::fputs("usage: engine-session <delay-type 0..4> <magic 0..1> <output.wav>\n", stderr);
+  if ((argc != 4 && argc != 5) || !parseNumber(argv[1], 0, kDelayTypeCount - 1, delayType) ||
+      !parseNumber(argv[2], 0.0f, 1.0f, magic) || (argc == 5 && !parseNumber(argv[4], 1, kEqSlots, bands))) {
+    std::fputs("usage: engine-session <delay-type 0..4> <magic 0..1> <output.wav> [<bands 1..24>]\n", stderr);
     return 2;
   }
   PluginInstance* instance = createInstance(answerHost);
@@ -63,6 +75,8 @@ int main(int argc, char** argv) {
   if (!effect) return 1;
   effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
   shapeSession(*instance, delayType, magic);
+  if (bands > 0)
+    for (int pad = -1; pad < kPadCount; ++pad) shapeEq(eqChainOf(instance->engine, pad), bands);
   transport.sampleRate = kRate;
   transport.tempo = kTempo;
   transport.flags = kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid;

@@ -55,7 +55,9 @@ __m128d recoverBand(Band& band, __m128d x, __m128d y) {
   return _mm_setr_pd(yL, yR);
 }
 
-constexpr int kSpanChunk = 64;  // samples of a span filtered band after band
+// Samples of a span filtered band after band: the longest run, so that a wide group fills and
+// drains once in it.
+constexpr int kSpanChunk = kEqLongestRun;
 
 template <int N, typename F>
 [[gnu::always_inline]] inline void forEachOf(F&& f) {
@@ -187,10 +189,10 @@ void runGroupOf(EqChain& chain, int first, const __m128d* in, __m128d* out, int 
     runGroupOverPairs<N, false>(chain, first, in, out, frames, checkAfter);
 }
 
-// The next kEqWideBands bands all filter, each with a nonzero b0, as the wide group needs.
-bool runsWide(const EqChain& chain, int first) {
-  if (first + kEqWideBands > chain.runningCount) return false;
-  for (int b = first; b < first + kEqWideBands; ++b)
+// The `count` bands from `first` all filter, each with a nonzero b0, as a wide group needs.
+bool runsWide(const EqChain& chain, int first, int count) {
+  if (first + count > chain.runningCount) return false;
+  for (int b = first; b < first + count; ++b)
     if (chain.runningKind[b] != EqRunFiltered || chain.running[b].b0[0] == 0.0) return false;
   return true;
 }
@@ -203,31 +205,42 @@ void runBandsOverPairs(EqChain& chain, __m128* pairs, int frames) {
   for (int i = 0; i < frames; ++i) inputs[i] = chainInputOf(pairs[i]);
   __m128d* from = inputs;
   __m128d* to = other;
-  const auto group = [&](int first, auto run) {
-    run(chain, first, from, to, frames);
-    std::swap(from, to);
-  };
-  const bool wide = eqWideKernelUsable();
-  int first = 0;
-  while (first < chain.runningCount) {
-    if (wide && runsWide(chain, first)) {
-      if (!runWideGroup(chain.running + first, from, to, frames)) {
-        // Some output not finite: the checked groups from the memory as it was.
-        runGroupOf<4>(chain, first, from, to, frames);
-        std::swap(from, to);
-        runGroupOf<2>(chain, first + 4, from, to, frames);
+  // SSE2 groups of up to four bands over [first, end).
+  const auto plainGroups = [&](int first, int end) {
+    for (; first < end; first += 4) {
+      switch (std::min(end - first, 4)) {
+        case 1: runGroupOf<1>(chain, first, from, to, frames); break;
+        case 2: runGroupOf<2>(chain, first, from, to, frames); break;
+        case 3: runGroupOf<3>(chain, first, from, to, frames); break;
+        default: runGroupOf<4>(chain, first, from, to, frames); break;
       }
       std::swap(from, to);
-      first += kEqWideBands;
+    }
+  };
+  const EqWideKernels& wide = eqWideKernels();
+  // The widest kernel whose group starts at band `b`, or null.
+  const auto wideAt = [&](int b) -> const EqWideKernel* {
+    for (int k = 0; k < wide.count; ++k)
+      if (runsWide(chain, b, wide.kernels[k]->bands)) return wide.kernels[k];
+    return nullptr;
+  };
+  const int count = chain.runningCount;
+  int first = 0;
+  while (first < count) {
+    if (const EqWideKernel* kernel = wideAt(first)) {
+      if (kernel->run(chain.running + first, from, to, frames))
+        std::swap(from, to);
+      else
+        plainGroups(first, first + kernel->bands);  // some output not finite: checked, from the memory as it was
+      first += kernel->bands;
       continue;
     }
-    switch (chain.runningCount - first) {
-      case 1: group(first, runGroupOf<1>); break;
-      case 2: group(first, runGroupOf<2>); break;
-      case 3: group(first, runGroupOf<3>); break;
-      default: group(first, runGroupOf<4>); break;
-    }
-    first += std::min(chain.runningCount - first, 4);
+    // Up to four bands, ending where a wide group could start.
+    int end = std::min(count, first + 4);
+    for (int b = first + 1; wide.count > 0 && b < end; ++b)
+      if (wideAt(b)) end = b;
+    plainGroups(first, end);
+    first = end;
   }
   for (int i = 0; i < frames; ++i) pairs[i] = chainOutputOf(from[i]);
 }

@@ -1,20 +1,38 @@
-// Six filtering bands of a chain at once in 256-bit registers, where the CPU has AVX. A stereo
-// pair fills half a register, so each register holds two neighbouring bands, the later one a
-// sample behind the earlier: every register's step then depends only on the step before, and
-// the six bands' recurrences overlap where four SSE2 bands waited on each other's latency.
+// Groups of filtering bands run in the CPU's widest registers: AVX holds the stereo pairs of two
+// bands a register, AVX-512 of four. Each band in a register runs a sample behind the one
+// before it, so that a register's step depends only on the step before; a group's recurrences
+// then overlap where four SSE2 bands waited on each other's latency. Same results bit for bit.
 #pragma once
 
 #include <emmintrin.h>
 
 struct EqRunningBand;
 
-constexpr int kEqWideBands = 6;
+// `bands` filtering bands from `bands`, each with a nonzero b0, over `frames` pairs from `in`
+// into `out`, as the SSE2 groups would run them. False, leaving the memory as it was, where some
+// output is not finite; the caller then runs the checked groups.
+using EqWideRun = bool (*)(EqRunningBand* bands, const __m128d* in, __m128d* out, int frames);
 
-// True where the CPU and the OS run AVX, decided once at load.
-bool eqWideKernelUsable();
+struct EqWideKernel {
+  const char* name;
+  int bands;  // a group's bands
+  EqWideRun run;
+  bool (*cpuRunsIt)();
+};
 
-// kEqWideBands filtering bands from `bands`, each with a nonzero b0, over `frames` pairs from
-// `in` into `out`. Each lane rounds exactly as filteredStep does, without FMA, so the outputs
-// and the memory are those of the SSE2 groups bit for bit. False, leaving the memory as it was,
-// where some output is not finite; the caller then runs the checked groups.
-bool runWideGroup(EqRunningBand* bands, const __m128d* in, __m128d* out, int frames);
+constexpr int kEqAvxGroupBands = 6, kEqAvx512GroupBands = 12;
+bool runEqGroupAvx(EqRunningBand* bands, const __m128d* in, __m128d* out, int frames);
+bool runEqGroupAvx512(EqRunningBand* bands, const __m128d* in, __m128d* out, int frames);
+
+// Every wide kernel, widest first.
+constexpr int kEqWideKernelCount = 2;
+extern const EqWideKernel kEqWideKernels[kEqWideKernelCount];
+
+// The kernels the CPU runs, widest first, chosen at load: a chain takes at each band the widest
+// whose group fits. None with KORVEL_PLAIN_CPU in the environment, so that tests can run the
+// SSE2 groups on any CPU.
+struct EqWideKernels {
+  const EqWideKernel* kernels[kEqWideKernelCount];
+  int count;
+};
+const EqWideKernels& eqWideKernels();

@@ -353,9 +353,17 @@ void shapeEveryBand(EqChain& c, int count) {
   }
 }
 
+// Memory at the edge of the double range: the band's next result overflows and it restarts.
+void overflowBandThree(EqChain& c) {
+  EqRunningBand& band = c.running[3];
+  band.y1L = band.y1R = 1e308;
+  band.y2L = band.y2R = -1e308;
+}
+
 struct SpanChainCase {
   const char* name;
   void (*shape)(EqChain&);
+  void (*disturb)(EqChain&) = nullptr;  // once, after 1200 samples, in both chains alike
 };
 
 const SpanChainCase kSpanChains[] = {
@@ -384,6 +392,7 @@ const SpanChainCase kSpanChains[] = {
        shapeEveryBand(c, 20);
        setEqGain(c, 6, 0.0f);
      }},
+    {"OverflowInAWideGroup", [](EqChain& c) { shapeEveryBand(c, kEqSlots); }, overflowBandThree},
 };
 
 // Noise with the samples that end a rest or a band: -0, silence, faults and an overflow.
@@ -407,10 +416,14 @@ TEST_P(EqSpan, FiltersAsSampleBySampleOverAnySpans) {
   for (EqChain* chain : {&*bySample, &*bySpan}) GetParam().shape(*chain);
   const std::vector<float> left = spanCourse(0), right = spanCourse(170);
   int differing = 0;
-  bool backAtZero = false;
+  bool backAtZero = false, disturbed = false;
   std::size_t first = 0;
-  for (int length = 1; first < left.size(); length = length % 150 + 11) {
+  for (int length = 1; first < left.size(); length = length % 300 + 11) {
     const std::size_t frames = std::min<std::size_t>(static_cast<std::size_t>(length), left.size() - first);
+    if (!disturbed && first > 1200 && GetParam().disturb) {
+      for (EqChain* chain : {&*bySample, &*bySpan}) GetParam().disturb(*chain);
+      disturbed = true;
+    }
     if (!backAtZero && first > 2400) {
       for (EqChain* chain : {&*bySample, &*bySpan})
         for (int band = 0; band < getEqBandCount(*chain); ++band) setEqGain(*chain, band, 0.0f);
