@@ -1,7 +1,8 @@
 // Groups of filtering bands run in the CPU's widest registers: AVX holds the stereo pairs of two
-// bands a register, AVX-512 of four. Each band in a register runs a sample behind the one
-// before it, so that a register's step depends only on the step before; a group's recurrences
-// then overlap where four SSE2 bands waited on each other's latency. Same results bit for bit.
+// bands a register, AVX-512 of four. Each band runs a sample behind the band before it and takes
+// the output that band made a step earlier, so that every register's step depends only on the
+// step before: a group's recurrences then overlap where four SSE2 bands waited on each other's
+// latency. Same results bit for bit.
 #pragma once
 
 #include <emmintrin.h>

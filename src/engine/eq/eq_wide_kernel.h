@@ -5,8 +5,8 @@
 // and LaneMask, and the two shuffles: enteringWith (the group's input in the first lane pair,
 // then every lane pair of a register but its top one) and topPair.
 //
-// A register holds one stereo pair of several bands: register J holds bands J, J + P, J + 2P...
-// (P registers), and band b works on sample i - b at step i. Each band then takes its input from
+// A register holds one stereo pair of several bands: register J holds bands J, J + R, J + 2R...
+// (R registers), and band b works on sample i - b at step i. Each band then takes its input from
 // the register before it as that stood after the step before, lane for lane, and only the first
 // register needs a shuffle. Every lane rounds exactly as filteredStep does: the same products,
 // differences and sums in the same order, no fused multiply-add (the files build with
@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kPairs = 3;  // registers in a group
+constexpr int kRegisters = 3;  // in a group
 constexpr int kDoubles = 2 * kBandsPerRegister;
-constexpr int kGroupBands = kPairs * kBandsPerRegister;
+constexpr int kGroupBands = kRegisters * kBandsPerRegister;
 constexpr int kLag = kGroupBands - 1;  // steps from a sample's entry into the first band to its leaving the last
 
 using Pair = __m128d;
@@ -40,16 +40,16 @@ template <int N, typename F>
 }
 
 // The band of register J in lane pair k.
-constexpr int bandOf(int J, int k) { return J + k * kPairs; }
+constexpr int bandOf(int J, int k) { return J + k * kRegisters; }
 
 // Each register's coefficients: loop constants, which the compiler may leave in memory as operands.
 struct WideCoefficients {
-  Lanes b0[kPairs], b1[kPairs], b2[kPairs], a1[kPairs], a2[kPairs];
+  Lanes b0[kRegisters], b1[kRegisters], b2[kRegisters], a1[kRegisters], a2[kRegisters];
 };
 
 // The memory, apart from the coefficients so that it stays in registers.
 struct WideMemory {
-  Lanes x1[kPairs], x2[kPairs], y1[kPairs], y2[kPairs];
+  Lanes x1[kRegisters], x2[kRegisters], y1[kRegisters], y2[kRegisters];
 };
 
 // A field's left/right pair of each band of register J, side by side; `pair` gives a band's.
@@ -83,7 +83,7 @@ constexpr auto kY1 = [](auto& band) { return &band.y1L; };
 constexpr auto kY2 = [](auto& band) { return &band.y2L; };
 
 [[gnu::always_inline]] inline void loadGroup(const EqRunningBand* bands, WideCoefficients& c, WideMemory& m) {
-  forEach<kPairs>([&]<int J>() {
+  forEach<kRegisters>([&]<int J>() {
     c.b0[J] = gathered<J>(bands, kB0), c.b1[J] = gathered<J>(bands, kB1), c.b2[J] = gathered<J>(bands, kB2);
     c.a1[J] = gathered<J>(bands, kA1), c.a2[J] = gathered<J>(bands, kA2);
     m.x1[J] = gathered<J>(bands, kX1), m.x2[J] = gathered<J>(bands, kX2);
@@ -92,7 +92,7 @@ constexpr auto kY2 = [](auto& band) { return &band.y2L; };
 }
 
 [[gnu::always_inline]] inline void keepGroup(EqRunningBand* bands, const WideMemory& m) {
-  forEach<kPairs>([&]<int J>() {
+  forEach<kRegisters>([&]<int J>() {
     scatter<J>(m.x1[J], bands, kX1), scatter<J>(m.x2[J], bands, kX2);
     scatter<J>(m.y1[J], bands, kY1), scatter<J>(m.y2[J], bands, kY2);
   });
@@ -118,14 +118,14 @@ template <int J>
 template <bool Masked>
 [[gnu::always_inline]] inline Pair wideStep(const WideCoefficients& c, WideMemory& m, Pair input, int step,
                                             int frames) {
-  Lanes x[kPairs];
-  forEach<kPairs>([&]<int J>() {
+  Lanes x[kRegisters];
+  forEach<kRegisters>([&]<int J>() {
     if constexpr (J == 0)
-      x[J] = enteringWith(input, m.y1[kPairs - 1]);
+      x[J] = enteringWith(input, m.y1[kRegisters - 1]);
     else
       x[J] = m.y1[J - 1];
   });
-  forEach<kPairs>([&]<int J>() {
+  forEach<kRegisters>([&]<int J>() {
     const Lanes forward1 = c.b1[J] * m.x1[J];
     const Lanes back1 = c.a1[J] * m.y1[J];
     const Lanes term1 = forward1 - back1;
@@ -145,7 +145,7 @@ template <bool Masked>
       m.x2[J] = m.x1[J], m.x1[J] = x[J], m.y2[J] = m.y1[J], m.y1[J] = y;
     }
   });
-  return topPair(m.y1[kPairs - 1]);
+  return topPair(m.y1[kRegisters - 1]);
 }
 
 // kGroupBands filtering bands from `bands` over `frames` pairs from `in` into `out`; false,
@@ -156,13 +156,12 @@ template <bool Masked>
   loadGroup(bands, c, m);
   const Pair silence = _mm_setzero_pd();
   const auto input = [&](int step) { return step < frames ? in[step] : silence; };
-  Pair* const to = out;
   const int steps = frames + kLag;
   int step = 0;
   // Filling: the later bands have no sample yet. Draining: the earlier ones have none left.
   for (; step < kLag; ++step) wideStep<true>(c, m, input(step), step, frames);
-  for (; step < frames; ++step) to[step - kLag] = wideStep<false>(c, m, input(step), step, frames);
-  for (; step < steps; ++step) to[step - kLag] = wideStep<true>(c, m, silence, step, frames);
+  for (; step < frames; ++step) out[step - kLag] = wideStep<false>(c, m, input(step), step, frames);
+  for (; step < steps; ++step) out[step - kLag] = wideStep<true>(c, m, silence, step, frames);
   // x - x is +0 for a finite x and NaN otherwise; or-ing the bits keeps any NaN a NaN.
   __m128d unheard = _mm_setzero_pd();
   for (int i = 0; i < frames; ++i) unheard = _mm_or_pd(unheard, _mm_sub_pd(out[i], out[i]));
