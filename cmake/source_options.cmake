@@ -5,10 +5,10 @@ function(korvel_source_options)
   # a good part of the work.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/engine/master/drive.cpp
     ${CMAKE_SOURCE_DIR}/src/engine/master/drive_saturator.cpp PROPERTIES COMPILE_OPTIONS "-funroll-loops")
-  # The wide EQ kernels, one file per instruction set, reached only after a CPU check; no fused
-  # multiply-add, so that they round as the plain kernel does. mingw-w64 does not align the stack
-  # for spilled AVX registers, so there their moves must be the unaligned forms.
-  set(wide -ffp-contract=off)
+  # The wide EQ kernels, one file per instruction set, reached only after a CPU check. mingw-w64
+  # does not align the stack for spilled AVX registers, so there their moves must be the unaligned
+  # forms.
+  set(wide "")
   if(WIN32)
     list(APPEND wide -Wa,-muse-unaligned-vector-move)
   endif()

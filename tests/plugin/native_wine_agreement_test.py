@@ -59,15 +59,22 @@ class NativeAndWineAgree(unittest.TestCase):
                 self.assert_alike(f"the groove through {character}", native, wine)
 
     def test_the_plain_eq_agrees_with_the_wide_one(self):
-        """Natively the plain SSE2 EQ, under Wine the widest the CPU runs, with 24 bells on every EQ."""
+        """24 bells on every EQ: on each platform the plain SSE2 kernel and the widest the CPU runs
+        give the same file byte for byte, and the two platforms agree."""
         session, session_exe = self.binaries("KORVEL_ENGINE_SESSION", "KORVEL_ENGINE_SESSION_EXE")
         work = korvel_host.work_dir("agreement")
         arguments = [str(DELAY_CHARACTERS.index("SHIMMER")), "1"]
-        native = self.run_to_wav([session, *arguments], work / "bands.wav", env={"KORVEL_PLAIN_CPU": "1"},
-                                 after=["24"])
-        wine = self.run_to_wav([*self.wine(), session_exe, *arguments], work / "bands-wine.wav", wine=True,
-                               after=["24"])
-        self.assert_alike("24 bells on every EQ", native, wine)
+        plain = {"KORVEL_PLAIN_CPU": "1"}
+        renders = {}
+        for platform, command, wine in (("native", [session], False), ("wine", [*self.wine(), session_exe], True)):
+            files = {kernel: work / f"bands-{platform}-{kernel}.wav" for kernel in ("plain", "wide")}
+            for kernel, env in (("plain", plain), ("wide", None)):
+                renders[platform, kernel] = self.run_to_wav([*command, *arguments], files[kernel], wine=wine,
+                                                            env=env, after=["24"])
+            with self.subTest(platform):
+                self.assertEqual(files["plain"].read_bytes(), files["wide"].read_bytes(),
+                                 f"{platform}: the wide EQ kernel changed the render")
+        self.assert_alike("24 bells on every EQ", renders["native", "plain"], renders["wine", "wide"])
 
 
 if __name__ == "__main__":

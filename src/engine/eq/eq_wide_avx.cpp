@@ -1,4 +1,4 @@
-// The wide EQ group for AVX: two bands a register. Built with -mavx and -ffp-contract=off.
+// The wide EQ group for AVX: two bands a register. Built with -mavx.
 #include <immintrin.h>
 
 #include "engine/eq/eq_wide.h"

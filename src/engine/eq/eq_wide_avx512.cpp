@@ -1,4 +1,4 @@
-// The wide EQ group for AVX-512: four bands a register. Built with -mavx512f and -ffp-contract=off.
+// The wide EQ group for AVX-512: four bands a register. Built with -mavx512f.
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC's AVX-512 intrinsics start their masked forms from a deliberately undefined vector.
 #pragma GCC diagnostic ignored "-Wuninitialized"

@@ -9,7 +9,7 @@
 // (R registers), and band b works on sample i - b at step i. Each band then takes its input from
 // the register before it as that stood after the step before, lane for lane, and only the first
 // register needs a shuffle. Every lane rounds exactly as filteredStep does: the same products,
-// differences and sums in the same order, no fused multiply-add (the files build with
+// differences and sums in the same order, no fused multiply-add (the project builds with
 // -ffp-contract=off), so the outputs and the memory are those of the SSE2 groups bit for bit.
 #pragma once
 

@@ -418,7 +418,7 @@ TEST_P(EqSpan, FiltersAsSampleBySampleOverAnySpans) {
   int differing = 0;
   bool backAtZero = false, disturbed = false;
   std::size_t first = 0;
-  for (int length = 1; first < left.size(); length = length % 300 + 11) {
+  for (int length = 1; first < left.size(); length = length < 12 ? length + 1 : length % 300 + 11) {
     const std::size_t frames = std::min<std::size_t>(static_cast<std::size_t>(length), left.size() - first);
     if (!disturbed && first > 1200 && GetParam().disturb) {
       for (EqChain* chain : {&*bySample, &*bySpan}) GetParam().disturb(*chain);
