@@ -83,9 +83,5 @@ bool installPadSound(Engine& engine, int pad, PreparedSample& prepared, int chok
 bool replacePadSound(Engine& engine, int pad, PreparedSample& prepared, std::uint32_t generation) {
   std::unique_lock<std::mutex> lock;
   if (!lockSampleMutex(engine, lock) || engine.pads[pad].sampleGeneration.load() != generation) return false;
-  PadEditGuard guard(engine, pad, std::move(lock));
-  if (!guard.acquired()) return false;
-  stopPadVoice(engine.pads[pad]);
-  installSample(engine.pads[pad].sample, prepared);
-  return true;
+  return changePadSample(engine, pad, std::move(lock), [&](PadSample& sample) { installSample(sample, prepared); });
 }

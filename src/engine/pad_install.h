@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -67,13 +68,19 @@ void stopPadVoice(PadChannel& channel);
 
 // Inside a PadEditGuard, the voice stopped: `change` rewrites the pad's sound (its slices, its name;
 // nothing slow: the pad is silent meanwhile). False, nothing changed, when the audio side stays busy.
+// `held`: sampleMutex, when the caller already holds it (see PadEditGuard).
 template <typename Change>
-bool changePadSample(Engine& engine, int pad, Change change) {
-  PadEditGuard guard(engine, pad);
+bool changePadSample(Engine& engine, int pad, std::unique_lock<std::mutex> held, Change change) {
+  PadEditGuard guard(engine, pad, std::move(held));
   if (!guard.acquired()) return false;
   stopPadVoice(engine.pads[pad]);
   change(engine.pads[pad].sample);
   return true;
+}
+
+template <typename Change>
+bool changePadSample(Engine& engine, int pad, Change change) {
+  return changePadSample(engine, pad, std::unique_lock<std::mutex>(), change);
 }
 
 // A whole sound swapped in, its buffers and everything said about them (a file's sound, prepared

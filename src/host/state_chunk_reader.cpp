@@ -135,17 +135,15 @@ void parse(const char* first, const char* end, ChunkForm form, ParsedState& stat
 
 // The kit with the chains of the pads that sound it; a pad with a kit of its own takes its chain
 // over that sound instead, made as stepping the pad to it makes it.
-void applyKits(PluginInstance& instance, ParsedState& state) {
-  bool listed[kPadCount];
-  for (int pad = 0; pad < kPadCount; ++pad) {
-    listed[pad] = state.pads[pad].present;
-    if (state.padKits[pad] >= 0) state.pads[pad].present = false;
+void applyKits(PluginInstance& instance, const ParsedState& state) {
+  if (state.kit >= 0) {
+    PadEditRecords kitChains[kPadCount];
+    for (int pad = 0; pad < kPadCount; ++pad)
+      if (state.padKits[pad] < 0) kitChains[pad] = state.pads[pad];
+    selectKitWithEdits(instance, state.kit, kitChains);
   }
-  if (state.kit >= 0) selectKitWithEdits(instance, state.kit, state.pads);
-  for (int pad = 0; pad < kPadCount; ++pad) {
-    state.pads[pad].present = listed[pad];
+  for (int pad = 0; pad < kPadCount; ++pad)
     if (state.padKits[pad] >= 0) synthesizePad(instance, static_cast<std::uint32_t>(pad), state.padKits[pad]);
-  }
 }
 
 void applyEq(PluginInstance& instance, const ParsedState& state) {
@@ -166,7 +164,7 @@ void applyEq(PluginInstance& instance, const ParsedState& state) {
   }
 }
 
-void apply(PluginInstance& instance, ParsedState& state, const char* first, const char* end) {
+void apply(PluginInstance& instance, const ParsedState& state, const char* first, const char* end) {
   applyKits(instance, state);
   applyEq(instance, state);
   applySettingsSections(instance.engine, first, end);

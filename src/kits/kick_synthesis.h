@@ -23,7 +23,7 @@ struct KickSettings {
 
 KickSettings kickSettings(const StudioKit& kit, float fs);
 
-// left and right hold settings.frames each; the kick is mono.
 // The noise renderKick draws: one a frame of the click.
 std::uint64_t kickNoiseDraws(const KickSettings& settings);
+// left and right hold settings.frames each; the kick is mono.
 void renderKick(const KickSettings& settings, float fs, std::span<float> left, std::span<float> right, RandomStream& noise);

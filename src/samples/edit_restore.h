@@ -39,6 +39,6 @@ class PadSoundSource {
 
 // A kit change that brings a saved state's chains with it: while the caller's thread makes the
 // sixteen sounds, longest chain first, the other threads replay each present pad's chain over its
-// new sound as soon as that is made, and every pad is then installed with its edits. A pad whose chain could not be
-// computed that way gets its sound alone, for restorePadEdits to finish.
+// new sound as soon as that is made, and every pad is then installed with its edits. A pad whose
+// chain could not be computed that way gets its sound alone, for restorePadEdits to finish.
 void installSoundsWithEdits(const PadEditRecords (&pads)[kPadCount], PadSoundSource& source);
